@@ -1,0 +1,105 @@
+#include "PlatformPaths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string dataHome()
+{
+    auto xdg = environment("XDG_DATA_HOME");
+    if (!xdg.empty())
+        return xdg;
+    return PlatformPaths::homeDirectory() + "/.local/share";
+}
+
+} // namespace
+
+namespace PlatformPaths {
+
+std::string homeDirectory()
+{
+    auto home = environment("HOME");
+    if (!home.empty())
+        return home;
+    if (auto* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+std::string userName()
+{
+    if (auto* entry = getpwuid(getuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    auto user = environment("USER");
+    return user.empty() ? std::to_string(getuid()) : user;
+}
+
+std::string libraryDirectory()
+{
+    auto overridden = environment("PLATFORM_LIBRARY_DIR");
+    return overridden.empty() ? dataHome() + "/Library" : overridden;
+}
+
+std::string preferencesDirectory() { return libraryDirectory() + "/Preferences"; }
+
+std::string groupContainersDirectory() { return libraryDirectory() + "/Group Containers"; }
+
+std::vector<std::string> applicationsDirectories()
+{
+    auto overridden = environment("PLATFORM_APPLICATIONS_DIRS");
+    if (overridden.empty())
+        return { dataHome() + "/Applications" };
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= overridden.size()) {
+        size_t end = overridden.find(':', start);
+        if (end == std::string::npos)
+            end = overridden.size();
+        if (end > start)
+            folders.push_back(overridden.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
+std::string volumesRoot()
+{
+    auto overridden = environment("PLATFORM_VOLUMES_DIR");
+    return overridden.empty() ? "/media/" + userName() : overridden;
+}
+
+std::string runtimeDirectory()
+{
+    auto overridden = environment("PLATFORM_RUNTIME_DIR");
+    if (!overridden.empty())
+        return overridden;
+    auto xdg = environment("XDG_RUNTIME_DIR");
+    return xdg.empty() ? "/tmp/platform-" + std::to_string(getuid()) : xdg;
+}
+
+bool createDirectories(const std::string& path, unsigned mode)
+{
+    if (path.empty())
+        return false;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !createDirectories(path.substr(0, slash), mode))
+        return false;
+    if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST)
+        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return false;
+}
+
+} // namespace PlatformPaths

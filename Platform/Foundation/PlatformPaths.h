@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the platform's well-known places are on this machine. Every location can be overridden by an
+// environment variable, read at each call, so tests can point them at temporary folders.
+//
+//   home directory           HOME
+//   Library folder           PLATFORM_LIBRARY_DIR, else $XDG_DATA_HOME/Library, else ~/.local/share/Library
+//   Library/Preferences      inside the Library folder
+//   Library/Group Containers inside the Library folder
+//   applications folders     PLATFORM_APPLICATIONS_DIRS (":"-separated), else $XDG_DATA_HOME/Applications
+//   volumes root             PLATFORM_VOLUMES_DIR, else /media/<login>
+//   runtime folder           PLATFORM_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else /tmp/platform-<uid>
+namespace PlatformPaths {
+
+std::string homeDirectory();
+std::string userName();
+std::string libraryDirectory();
+std::string preferencesDirectory();
+std::string groupContainersDirectory();
+std::vector<std::string> applicationsDirectories();
+std::string volumesRoot();
+std::string runtimeDirectory();
+
+// Creates the folder and its missing parents with the given mode; false when that fails.
+bool createDirectories(const std::string& path, unsigned mode = 0700);
+
+} // namespace PlatformPaths
