@@ -6,19 +6,19 @@ namespace Base64 {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<int, 256> makeDecodeTable()
-{
-    std::array<int, 256> table {};
-    for (auto& entry : table)
-        entry = -1;
-    for (int i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(kAlphabet[i])] = i;
-    return table;
-}
+    constexpr std::array<int, 256> makeDecodeTable()
+    {
+        std::array<int, 256> table {};
+        for (auto& entry : table)
+            entry = -1;
+        for (int i = 0; i < 64; ++i)
+            table[static_cast<unsigned char>(kAlphabet[i])] = i;
+        return table;
+    }
 
-constexpr auto kDecodeTable = makeDecodeTable();
+    constexpr auto kDecodeTable = makeDecodeTable();
 
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -52,10 +52,10 @@ std::optional<Field> fieldOf(NSCalendarUnit unit)
     return std::nullopt;
 }
 
-constexpr NSCalendarUnit kAllUnits[] = { NSCalendarUnitEra, NSCalendarUnitYear, NSCalendarUnitQuarter, NSCalendarUnitMonth,
-    NSCalendarUnitWeekOfYear, NSCalendarUnitWeekOfMonth, NSCalendarUnitYearForWeekOfYear, NSCalendarUnitWeekday,
-    NSCalendarUnitWeekdayOrdinal, NSCalendarUnitDay, NSCalendarUnitHour, NSCalendarUnitMinute, NSCalendarUnitSecond,
-    NSCalendarUnitNanosecond };
+constexpr NSCalendarUnit kAllUnits[] = { NSCalendarUnitEra, NSCalendarUnitYear, NSCalendarUnitQuarter,
+    NSCalendarUnitMonth, NSCalendarUnitWeekOfYear, NSCalendarUnitWeekOfMonth, NSCalendarUnitYearForWeekOfYear,
+    NSCalendarUnitWeekday, NSCalendarUnitWeekdayOrdinal, NSCalendarUnitDay, NSCalendarUnitHour, NSCalendarUnitMinute,
+    NSCalendarUnitSecond, NSCalendarUnitNanosecond };
 
 std::string regionFromEnvironment()
 {
@@ -179,8 +179,8 @@ NSDateComponents NSCalendar::components(unsigned long units, Date from, Date to)
     CalendarMachine machine(*this, from);
     if (!machine.ok())
         return result;
-    const NSCalendarUnit ordered[] = { NSCalendarUnitEra, NSCalendarUnitYear, NSCalendarUnitMonth, NSCalendarUnitWeekOfYear,
-        NSCalendarUnitDay, NSCalendarUnitHour, NSCalendarUnitMinute, NSCalendarUnitSecond };
+    const NSCalendarUnit ordered[] = { NSCalendarUnitEra, NSCalendarUnitYear, NSCalendarUnitMonth,
+        NSCalendarUnitWeekOfYear, NSCalendarUnitDay, NSCalendarUnitHour, NSCalendarUnitMinute, NSCalendarUnitSecond };
     for (auto unit : ordered) {
         if (!(units & unit))
             continue;
@@ -216,8 +216,8 @@ std::optional<Date> NSCalendar::dateByAddingComponents(const NSDateComponents& c
     if (!machine.ok())
         return std::nullopt;
     auto& calendar = machine.icu();
-    const NSCalendarUnit ordered[] = { NSCalendarUnitEra, NSCalendarUnitYear, NSCalendarUnitMonth, NSCalendarUnitWeekOfYear,
-        NSCalendarUnitDay, NSCalendarUnitHour, NSCalendarUnitMinute, NSCalendarUnitSecond };
+    const NSCalendarUnit ordered[] = { NSCalendarUnitEra, NSCalendarUnitYear, NSCalendarUnitMonth,
+        NSCalendarUnitWeekOfYear, NSCalendarUnitDay, NSCalendarUnitHour, NSCalendarUnitMinute, NSCalendarUnitSecond };
     for (auto unit : ordered) {
         auto amount = components.valueForComponent(unit);
         if (!amount || !*amount)

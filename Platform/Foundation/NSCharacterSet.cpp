@@ -70,7 +70,6 @@ NSCharacterSet NSCharacterSet::setByRemovingCharactersInString(std::string_view 
 NSCharacterSet NSCharacterSet::setByAddingCharactersInString(std::string_view characters) const
 {
     auto added = sortedScalars(characters);
-    return NSCharacterSet([contains = m_contains, added](char32_t c) {
-        return contains(c) || std::binary_search(added.begin(), added.end(), c);
-    });
+    return NSCharacterSet([contains = m_contains, added](
+                              char32_t c) { return contains(c) || std::binary_search(added.begin(), added.end(), c); });
 }

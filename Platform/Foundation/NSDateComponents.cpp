@@ -2,7 +2,7 @@
 
 namespace {
 
-template<typename Components> auto fieldOf(Components& components, NSCalendarUnit unit) -> decltype(&components.year)
+template <typename Components> auto fieldOf(Components& components, NSCalendarUnit unit) -> decltype(&components.year)
 {
     switch (unit) {
     case NSCalendarUnitEra:

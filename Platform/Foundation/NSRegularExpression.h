@@ -27,7 +27,10 @@ struct NSTextCheckingResult {
 
     NSRange range() const { return ranges.empty() ? NSRange { NSNotFound, 0 } : ranges.front(); }
     std::size_t numberOfRanges() const { return ranges.size(); }
-    NSRange rangeAtIndex(std::size_t index) const { return index < ranges.size() ? ranges[index] : NSRange { NSNotFound, 0 }; }
+    NSRange rangeAtIndex(std::size_t index) const
+    {
+        return index < ranges.size() ? ranges[index] : NSRange { NSNotFound, 0 };
+    }
 };
 
 // A compiled ICU regular expression with the platform's syntax and options. Immutable once made; safe

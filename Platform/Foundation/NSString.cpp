@@ -267,7 +267,7 @@ std::string NSString::resolvingSymlinksInPath(std::string_view path)
         }
         resolved.push_back(part);
         auto candidate = joinComponents(resolved, true);
-        struct stat info {};
+        struct stat info { };
         if (linksFollowed >= 40 || lstat(candidate.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             continue;
         std::string target(PATH_MAX, '\0');

@@ -20,7 +20,7 @@ bool isSubDelimiter(unsigned char c)
 bool isPathCharacter(unsigned char c) { return isUnreserved(c) || isSubDelimiter(c) || c == ':' || c == '@'; }
 
 // True when every character is allowed or part of a well-formed "%XX" escape.
-template<typename Allowed> bool isValidPart(std::string_view text, Allowed allowed)
+template <typename Allowed> bool isValidPart(std::string_view text, Allowed allowed)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -84,7 +84,7 @@ std::string absolutePath(std::string_view path)
 
 bool isExistingDirectory(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -143,7 +143,8 @@ std::optional<NSURL::Parts> NSURL::parse(std::string_view text)
         auto at = authority.rfind('@');
         if (at != std::string_view::npos) {
             auto userInfo = authority.substr(0, at);
-            if (!isValidPart(userInfo, [](unsigned char c) { return isUnreserved(c) || isSubDelimiter(c) || c == ':'; }))
+            if (!isValidPart(
+                    userInfo, [](unsigned char c) { return isUnreserved(c) || isSubDelimiter(c) || c == ':'; }))
                 return std::nullopt;
             parts.userInfo = std::string(userInfo);
             authority = authority.substr(at + 1);

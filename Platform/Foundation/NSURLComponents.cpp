@@ -21,7 +21,8 @@ std::string encoded(std::string_view text, const NSCharacterSet& allowed)
 // and so that a "+" is never read as a blank by a form decoder. "#" is outside the query set already.
 const NSCharacterSet& queryItemAllowed()
 {
-    static const NSCharacterSet set = NSCharacterSet::URLQueryAllowedCharacterSet().setByRemovingCharactersInString("&=+");
+    static const NSCharacterSet set
+        = NSCharacterSet::URLQueryAllowedCharacterSet().setByRemovingCharactersInString("&=+");
     return set;
 }
 
