@@ -354,6 +354,12 @@ std::vector<char32_t> NSString::scalars(std::string_view text)
     return result;
 }
 
+std::pair<char32_t, std::size_t> NSString::scalarAt(std::string_view text, std::size_t byteOffset)
+{
+    auto [scalar, length] = decodeAt(text, byteOffset);
+    return { scalar, length };
+}
+
 void NSString::appendUTF8(std::string& out, char32_t scalar)
 {
     if (scalar < 0x80)

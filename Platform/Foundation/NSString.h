@@ -65,6 +65,8 @@ struct NSString {
     static bool isValidUTF8(std::string_view text);
     // The Unicode scalars of the text.
     static std::vector<char32_t> scalars(std::string_view text);
+    // The scalar starting at a byte offset below the text's size, and its length in bytes.
+    static std::pair<char32_t, std::size_t> scalarAt(std::string_view text, std::size_t byteOffset);
     static void appendUTF8(std::string& out, char32_t scalar);
 
     // The byte offset of a UTF-16 offset; nothing when it lies past the end or inside a character.
