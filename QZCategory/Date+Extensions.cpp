@@ -26,7 +26,7 @@ std::string rawValue(Weekday weekday)
     return {};
 }
 
-template<> std::optional<Weekday> fromRaw<Weekday>(const std::string& raw)
+template <> std::optional<Weekday> fromRaw<Weekday>(const std::string& raw)
 {
     for (auto weekday : { Weekday::monday, Weekday::tuesday, Weekday::wednesday, Weekday::thursday, Weekday::friday,
              Weekday::saturday, Weekday::sunday }) {
@@ -40,18 +40,18 @@ namespace DateExtensions {
 
 namespace {
 
-std::shared_ptr<NSCalendar> calendar() { return NSCalendar::currentCalendar(); }
+    std::shared_ptr<NSCalendar> calendar() { return NSCalendar::currentCalendar(); }
 
-Date now()
-{
-    auto since1970 = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return Date::fromUnixTime(since1970);
-}
+    Date now()
+    {
+        auto since1970 = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        return Date::fromUnixTime(since1970);
+    }
 
-Date adding(NSCalendarUnit unit, long amount, Date date)
-{
-    return calendar()->dateByAddingUnit(unit, amount, date).value_or(date);
-}
+    Date adding(NSCalendarUnit unit, long amount, Date date)
+    {
+        return calendar()->dateByAddingUnit(unit, amount, date).value_or(date);
+    }
 
 } // namespace
 
@@ -137,11 +137,12 @@ long weekIndexOfMonth(Date date) { return calendar()->component(NSCalendarUnitWe
 
 namespace {
 
-NSDateComponents fieldsOf(const NSCalendar& calendar, Date date)
-{
-    return calendar.components(
-        NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay | NSCalendarUnitHour | NSCalendarUnitMinute, date);
-}
+    NSDateComponents fieldsOf(const NSCalendar& calendar, Date date)
+    {
+        return calendar.components(
+            NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay | NSCalendarUnitHour | NSCalendarUnitMinute,
+            date);
+    }
 
 } // namespace
 

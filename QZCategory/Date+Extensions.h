@@ -9,11 +9,11 @@
 
 enum class Weekday { monday, tuesday, wednesday, thursday, friday, saturday, sunday };
 
-template<typename E> std::optional<E> fromRaw(const std::string& raw);
+template <typename E> std::optional<E> fromRaw(const std::string& raw);
 // "Monday" ... "Sunday".
 std::string rawValue(Weekday weekday);
 // Exactly the seven English names, case-sensitive.
-template<> std::optional<Weekday> fromRaw<Weekday>(const std::string& raw);
+template <> std::optional<Weekday> fromRaw<Weekday>(const std::string& raw);
 
 // Calendar fields, arithmetic, month bounds, week days, comparisons and fixed-locale formatting of dates.
 // Every call uses the user's current calendar (time zone, first weekday, week rules) fetched afresh;

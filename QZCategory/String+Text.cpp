@@ -13,54 +13,54 @@ namespace String {
 
 namespace {
 
-// Compiled patterns of this thread; the callers pass a handful of fixed patterns.
-std::shared_ptr<NSRegularExpression> compiled(std::string_view pattern, std::uint32_t options)
-{
-    thread_local std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<NSRegularExpression>> cache;
-    auto key = std::make_pair(std::string(pattern), options);
-    if (auto found = cache.find(key); found != cache.end())
-        return found->second;
-    auto regex = NSRegularExpression::regularExpressionWithPattern(pattern, options);
-    if (cache.size() >= 64)
-        cache.clear();
-    cache.emplace(std::move(key), regex);
-    return regex;
-}
-
-std::string trimmingSuffix(std::string_view text, const NSCharacterSet& set)
-{
-    std::size_t keep = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        auto [scalar, length] = NSString::scalarAt(text, position);
-        position += length;
-        if (!set.characterIsMember(scalar))
-            keep = position;
+    // Compiled patterns of this thread; the callers pass a handful of fixed patterns.
+    std::shared_ptr<NSRegularExpression> compiled(std::string_view pattern, std::uint32_t options)
+    {
+        thread_local std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<NSRegularExpression>> cache;
+        auto key = std::make_pair(std::string(pattern), options);
+        if (auto found = cache.find(key); found != cache.end())
+            return found->second;
+        auto regex = NSRegularExpression::regularExpressionWithPattern(pattern, options);
+        if (cache.size() >= 64)
+            cache.clear();
+        cache.emplace(std::move(key), regex);
+        return regex;
     }
-    return std::string(text.substr(0, keep));
-}
 
-std::string substringOfUnits(std::string_view text, std::size_t start, std::size_t end)
-{
-    auto length = NSString::utf16Length(text);
-    start = std::min(start, length);
-    end = std::clamp(end, start, length);
-    auto from = NSString::byteOffset(text, start);
-    auto to = NSString::byteOffset(text, end);
-    if (from && to)
-        return std::string(text.substr(*from, *to - *from));
-    auto units = NSString::utf16(text);
-    return NSString::utf8(std::u16string_view(units).substr(start, end - start));
-}
+    std::string trimmingSuffix(std::string_view text, const NSCharacterSet& set)
+    {
+        std::size_t keep = 0;
+        for (std::size_t position = 0; position < text.size();) {
+            auto [scalar, length] = NSString::scalarAt(text, position);
+            position += length;
+            if (!set.characterIsMember(scalar))
+                keep = position;
+        }
+        return std::string(text.substr(0, keep));
+    }
 
-bool isLeapYear(long year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+    std::string substringOfUnits(std::string_view text, std::size_t start, std::size_t end)
+    {
+        auto length = NSString::utf16Length(text);
+        start = std::min(start, length);
+        end = std::clamp(end, start, length);
+        auto from = NSString::byteOffset(text, start);
+        auto to = NSString::byteOffset(text, end);
+        if (from && to)
+            return std::string(text.substr(*from, *to - *from));
+        auto units = NSString::utf16(text);
+        return NSString::utf8(std::u16string_view(units).substr(start, end - start));
+    }
 
-std::string scalarsText(const std::vector<char32_t>& scalars, std::size_t from, std::size_t count)
-{
-    std::string result;
-    for (std::size_t i = from; i < from + count && i < scalars.size(); ++i)
-        NSString::appendUTF8(result, scalars[i]);
-    return result;
-}
+    bool isLeapYear(long year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+
+    std::string scalarsText(const std::vector<char32_t>& scalars, std::size_t from, std::size_t count)
+    {
+        std::string result;
+        for (std::size_t i = from; i < from + count && i < scalars.size(); ++i)
+            NSString::appendUTF8(result, scalars[i]);
+        return result;
+    }
 
 } // namespace
 
@@ -75,7 +75,10 @@ std::string trimmingPrefixCharacters(std::string_view text, const NSCharacterSet
     return {};
 }
 
-std::string trimmingSuffixCharacters(std::string_view text, const NSCharacterSet& set) { return trimmingSuffix(text, set); }
+std::string trimmingSuffixCharacters(std::string_view text, const NSCharacterSet& set)
+{
+    return trimmingSuffix(text, set);
+}
 
 std::string trimmingPrefixWhitespace(std::string_view text)
 {
@@ -122,7 +125,10 @@ std::string substring(std::string_view text, NSRange range)
     return substringOfUnits(text, range.location, end);
 }
 
-std::string substringFrom(std::string_view text, std::size_t offset) { return substringOfUnits(text, offset, NSNotFound); }
+std::string substringFrom(std::string_view text, std::size_t offset)
+{
+    return substringOfUnits(text, offset, NSNotFound);
+}
 std::string substringTo(std::string_view text, std::size_t offset) { return substringOfUnits(text, 0, offset); }
 
 bool isValid(std::string_view text, std::string_view pattern)
@@ -147,9 +153,9 @@ bool isIDCard(std::string_view text)
     if (!isValid(text, "^\\d{17}(\\d|[xX])$"))
         return false;
     auto scalars = NSString::scalars(text);
-    static constexpr std::string_view kRegions[] = { "11", "12", "13", "14", "15", "21", "22", "23", "31", "32", "33",
-        "34", "35", "36", "37", "41", "42", "43", "44", "45", "46", "50", "51", "52", "53", "54", "61", "62", "63", "64",
-        "65", "71", "81", "82", "91" };
+    static constexpr std::string_view kRegions[]
+        = { "11", "12", "13", "14", "15", "21", "22", "23", "31", "32", "33", "34", "35", "36", "37", "41", "42", "43",
+              "44", "45", "46", "50", "51", "52", "53", "54", "61", "62", "63", "64", "65", "71", "81", "82", "91" };
     auto region = scalarsText(scalars, 0, 2);
     if (std::find(std::begin(kRegions), std::end(kRegions), region) == std::end(kRegions))
         return false;
@@ -161,8 +167,8 @@ bool isIDCard(std::string_view text)
         const char* february = isLeapYear(std::stol(year)) ? "^02(0[1-9]|[1-2][0-9])$" : "^02(0[1-9]|1[0-9]|2[0-8])$";
         if (!isValid(monthDay, february))
             return false;
-    } else if (!isValid(monthDay,
-                   "(01|03|05|07|08|10|12)(0[1-9]|[1-2][0-9]|3[0-1])|(04|06|09|11)(0[1-9]|[1-2][0-9]|30)"))
+    } else if (!isValid(
+                   monthDay, "(01|03|05|07|08|10|12)(0[1-9]|[1-2][0-9]|3[0-1])|(04|06|09|11)(0[1-9]|[1-2][0-9]|30)"))
         return false;
 
     static constexpr int kWeights[] = { 7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2 };

@@ -114,7 +114,7 @@ TEST(StringPath, ShellFilePathStandsForExactlyItsTextInARealShell)
         // A second word shows that the quoted text stayed one word and ended where it should.
         auto output = runShell("printf '%s|' " + String::shellFilePath(path) + " end", folder.path());
         EXPECT_EQ(output, path + "|end|");
-        struct stat info {};
+        struct stat info { };
         EXPECT_NE(stat((folder / "pwned").c_str(), &info), 0) << "the shell ran part of the path";
     }
 }
@@ -134,7 +134,8 @@ TEST(StringPath, ParseFilePathsSplitsShellWords)
         { "  \t/a\t\t/b  \n\n", { "/a", "/b" } },
         { "/a/$HOME/$(rm -rf x)/`id`", { "/a/$HOME/$(rm", "-rf", "x)/`id`" } },
         { "\"/a/$HOME/$(id)/`id`\"", { "/a/$HOME/$(id)/`id`" } },
-        { "~/a *.txt {a,b} #c ;d |e &f (g) <h >i", { "~/a", "*.txt", "{a,b}", "#c", ";d", "|e", "&f", "(g)", "<h", ">i" } },
+        { "~/a *.txt {a,b} #c ;d |e &f (g) <h >i",
+            { "~/a", "*.txt", "{a,b}", "#c", ";d", "|e", "&f", "(g)", "<h", ">i" } },
         { "\"/a \\\"b\\\" \\\\ \\$x \\`y\\` \\z\"", { "/a \"b\" \\ $x `y` \\z" } },
         { "'it'\\''s'", { "it's" } },
         { "'/a\nb'", { "/a", "b" } },
