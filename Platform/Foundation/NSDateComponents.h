@@ -22,20 +22,20 @@ enum NSCalendarUnit : unsigned long {
 
 // Calendar fields of a date, or amounts to add; an absent field is the platform's "undefined".
 struct NSDateComponents {
-    std::optional<long> era;
-    std::optional<long> year;
-    std::optional<long> month;
-    std::optional<long> day;
-    std::optional<long> hour;
-    std::optional<long> minute;
-    std::optional<long> second;
-    std::optional<long> nanosecond;
-    std::optional<long> weekday;
-    std::optional<long> weekdayOrdinal;
-    std::optional<long> quarter;
-    std::optional<long> weekOfMonth;
-    std::optional<long> weekOfYear;
-    std::optional<long> yearForWeekOfYear;
+    std::optional<long> era {};
+    std::optional<long> year {};
+    std::optional<long> month {};
+    std::optional<long> day {};
+    std::optional<long> hour {};
+    std::optional<long> minute {};
+    std::optional<long> second {};
+    std::optional<long> nanosecond {};
+    std::optional<long> weekday {};
+    std::optional<long> weekdayOrdinal {};
+    std::optional<long> quarter {};
+    std::optional<long> weekOfMonth {};
+    std::optional<long> weekOfYear {};
+    std::optional<long> yearForWeekOfYear {};
 
     std::optional<long> valueForComponent(NSCalendarUnit unit) const;
     void setValueForComponent(NSCalendarUnit unit, std::optional<long> value);
