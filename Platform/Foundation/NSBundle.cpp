@@ -1,5 +1,6 @@
 #include "NSBundle.h"
 
+#include "NSUserDefaults.h"
 #include "PropertyList.h"
 
 #include <algorithm>
@@ -86,10 +87,19 @@ std::vector<std::string> environmentLanguages()
     return languages;
 }
 
-// The user's preferred languages, most preferred first.
+// The user's preferred languages, most preferred first: "AppleLanguages" of the standard defaults (the
+// application's domain, then the global one), else the locale environment, else English.
 std::vector<std::string> userPreferredLanguages()
 {
-    auto languages = environmentLanguages();
+    std::vector<std::string> languages;
+    if (auto stored = NSUserDefaults::standardUserDefaults()->arrayForKey("AppleLanguages")) {
+        for (auto& language : *stored) {
+            if (language.string() && !language.string()->empty())
+                languages.push_back(*language.string());
+        }
+    }
+    if (languages.empty())
+        languages = environmentLanguages();
     if (languages.empty())
         languages.push_back("en");
     return languages;
