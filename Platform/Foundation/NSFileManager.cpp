@@ -1,6 +1,7 @@
 #include "NSFileManager.h"
 
 #include "FinderMetadata.h"
+#include "GroupContainer.h"
 #include "PlatformPaths.h"
 
 #include <algorithm>
@@ -633,7 +634,5 @@ std::vector<std::string> NSFileManager::URLsForDirectory(
 std::optional<std::string> NSFileManager::containerURLForSecurityApplicationGroupIdentifier(
     const std::string& group) const
 {
-    // TODO(lead): call containerPathForApplicationGroup(group) from GroupContainer.h once merged.
-    (void)group;
-    return std::nullopt;
+    return containerPathForApplicationGroup(group);
 }

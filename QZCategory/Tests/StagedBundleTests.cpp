@@ -10,7 +10,11 @@ namespace {
 
 std::string about(std::map<std::string, std::string> environment)
 {
+    // A throwaway home, so no real preferences (AppleLanguages) take part.
+    TemporaryDirectory home;
     environment["PATH"] = "/usr/bin:/bin";
+    environment["HOME"] = home.path();
+    environment["PLATFORM_LIBRARY_DIR"] = home / "Library";
     auto result = NSTask::runAndCollect(
         { .launchPath = CLICKORA_STAGED_EXECUTABLE, .arguments = { "--about" }, .environment = environment });
     EXPECT_TRUE(result.launched) << result.error.localizedDescription;

@@ -233,4 +233,10 @@ TEST(NSFileManager, SearchPathsFollowThePlatformLocations)
     auto unexpanded
         = NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory::Document, NSSearchPathDomainMask::User, false);
     EXPECT_EQ(unexpanded, std::vector<std::string> { "~/Documents" });
+
+    auto container = manager->containerURLForSecurityApplicationGroupIdentifier("group.com.example.app");
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->rfind(home.home(), 0), 0u);
+    EXPECT_TRUE(manager->fileExistsAtPath(*container));
+    EXPECT_FALSE(manager->containerURLForSecurityApplicationGroupIdentifier("../escape"));
 }
