@@ -1,5 +1,6 @@
 #include "NSBundle.h"
 #include "NSTask.h"
+#include "PropertyList.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,16 @@
 
 namespace {
 
-std::string about(std::map<std::string, std::string> environment)
+// Runs the staged application with a throwaway home, so no real preferences take part; `languages` is
+// stored first as the application's "AppleLanguages", as the in-app language choice does.
+std::string about(std::map<std::string, std::string> environment, const Array& languages = {})
 {
-    // A throwaway home, so no real preferences (AppleLanguages) take part.
     TemporaryDirectory home;
+    if (!languages.empty()) {
+        auto bytes = PropertyList::encode(Dictionary { { "AppleLanguages", languages } });
+        std::string text(bytes->begin(), bytes->end());
+        home.writeFile("Library/Preferences/" CLICKORA_BUNDLE_IDENTIFIER ".plist", text);
+    }
     environment["PATH"] = "/usr/bin:/bin";
     environment["HOME"] = home.path();
     environment["PLATFORM_LIBRARY_DIR"] = home / "Library";
@@ -43,6 +50,13 @@ TEST(StagedBundle, ReportsItselfInChineseInTheSandbox)
     EXPECT_NE(output.find("Language: zh-Hans\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Text \"New File\": 新建文件\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Text \"Open in %@\": 在 %@ 中打开\n"), std::string::npos) << output;
+}
+
+TEST(StagedBundle, StoredLanguageChoiceGovernsTheNextLaunch)
+{
+    auto output = about({ { "LANGUAGE", "en_US" } }, { "zh-Hans" });
+    EXPECT_NE(output.find("Language: zh-Hans\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Text \"New File\": 新建文件\n"), std::string::npos) << output;
 }
 
 TEST(StagedBundle, EveryStringsTableParses)
