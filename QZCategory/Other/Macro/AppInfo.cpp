@@ -92,18 +92,18 @@ std::optional<std::string> consoleUserHome()
     return std::nullopt;
 }
 
-bool wholeInteger(const std::string& piece, long& value)
+bool wholeInteger(const std::string& field, long& value)
 {
-    size_t start = (piece[0] == '+' || piece[0] == '-') ? 1 : 0;
-    if (start == piece.size())
+    size_t start = (field[0] == '+' || field[0] == '-') ? 1 : 0;
+    if (start == field.size())
         return false;
-    for (size_t i = start; i < piece.size(); ++i) {
-        if (piece[i] < '0' || piece[i] > '9')
+    for (size_t i = start; i < field.size(); ++i) {
+        if (field[i] < '0' || field[i] > '9')
             return false;
     }
     errno = 0;
     char* end = nullptr;
-    value = std::strtol(piece.c_str(), &end, 10);
+    value = std::strtol(field.c_str(), &end, 10);
     return errno == 0 && *end == '\0';
 }
 
@@ -304,10 +304,10 @@ std::optional<NSOperatingSystemVersion> OperatingSystemVersionFromText(const std
         auto end = text.find('.', start);
         if (end == std::string::npos)
             end = text.size();
-        auto piece = text.substr(start, end - start);
+        auto field = text.substr(start, end - start);
         start = end + 1;
         long value;
-        if (!piece.empty() && wholeInteger(piece, value))
+        if (!field.empty() && wholeInteger(field, value))
             numbers.push_back(value);
     }
     if (numbers.empty())

@@ -58,7 +58,7 @@ std::optional<std::string> ConsoleUserName(const std::optional<std::string>& sto
 std::optional<std::string> HomeFolderName(
     const std::optional<std::string>& storeAnswer, const std::optional<std::string>& homeDirectory);
 
-// Version texts: pieces between "." that are whole decimal integers, the first three as major, minor,
+// Version texts: fields between "." that are whole decimal integers, the first three as major, minor,
 // patch (missing ones 0); none without any integer.
 std::optional<NSOperatingSystemVersion> OperatingSystemVersionFromText(const std::string& text);
 
