@@ -24,12 +24,12 @@ public:
     const std::any* associatedValue(const void* key) const;
     std::any* associatedValue(const void* key);
 
-    template<typename T> const T* associated(const void* key) const
+    template <typename T> const T* associated(const void* key) const
     {
         auto* value = associatedValue(key);
         return value ? std::any_cast<T>(value) : nullptr;
     }
-    template<typename T> T* associated(const void* key)
+    template <typename T> T* associated(const void* key)
     {
         auto* value = associatedValue(key);
         return value ? std::any_cast<T>(value) : nullptr;
@@ -42,7 +42,7 @@ private:
 using NSObjectRef = std::shared_ptr<NSObject>;
 
 // Makes a new object of type T held by a shared pointer.
-template<typename T, typename... Args> std::shared_ptr<T> makeObject(Args&&... args)
+template <typename T, typename... Args> std::shared_ptr<T> makeObject(Args&&... args)
 {
     return std::make_shared<T>(std::forward<Args>(args)...);
 }

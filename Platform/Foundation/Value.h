@@ -3,10 +3,10 @@
 #include "NSObject.h"
 
 #include <concepts>
-#include <ostream>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,8 +22,14 @@ struct Date {
     double timeIntervalSinceReferenceDate { 0 };
 
     static constexpr double kIntervalBetween1970AndReferenceDate = 978307200.0;
-    static Date fromUnixTime(double secondsSince1970) { return { secondsSince1970 - kIntervalBetween1970AndReferenceDate }; }
-    double timeIntervalSince1970() const { return timeIntervalSinceReferenceDate + kIntervalBetween1970AndReferenceDate; }
+    static Date fromUnixTime(double secondsSince1970)
+    {
+        return { secondsSince1970 - kIntervalBetween1970AndReferenceDate };
+    }
+    double timeIntervalSince1970() const
+    {
+        return timeIntervalSinceReferenceDate + kIntervalBetween1970AndReferenceDate;
+    }
     auto operator<=>(const Date&) const = default;
 };
 
@@ -46,15 +52,13 @@ public:
         : m_storage(value)
     {
     }
-    template<std::signed_integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T value)
+    template <std::signed_integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T value)
         : m_storage(static_cast<std::int64_t>(value))
     {
     }
-    template<std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    Value(T value)
+    template <std::unsigned_integral T>
+    requires(!std::same_as<T, bool>) Value(T value)
         : m_storage(static_cast<std::uint64_t>(value))
     {
     }

@@ -1,0 +1,288 @@
+#include "DefaultsDomainStore.h"
+
+#include "PlatformPaths.h"
+#include "PropertyList.h"
+#include "SystemLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const Data& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t result = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        written += static_cast<size_t>(result);
+    }
+    return true;
+}
+
+std::optional<std::string> readAll(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        ssize_t result = ::read(fd, buffer, sizeof buffer);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0)
+            return std::nullopt;
+        if (result == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(result));
+    }
+}
+
+std::string timeStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::weak_ptr<DefaultsDomainStore>>& registry()
+{
+    static std::map<std::string, std::weak_ptr<DefaultsDomainStore>> stores;
+    return stores;
+}
+
+} // namespace
+
+std::shared_ptr<DefaultsDomainStore> DefaultsDomainStore::storeForPath(const std::string& path)
+{
+    std::lock_guard lock(registryMutex());
+    auto& stores = registry();
+    if (auto existing = stores[path].lock())
+        return existing;
+    std::erase_if(stores, [](auto& entry) { return entry.second.expired(); });
+    auto store = std::make_shared<DefaultsDomainStore>(path);
+    stores[path] = store;
+    return store;
+}
+
+DefaultsDomainStore::DefaultsDomainStore(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+DefaultsDomainStore::~DefaultsDomainStore()
+{
+    if (!m_pending.empty())
+        synchronize();
+}
+
+bool DefaultsDomainStore::FileIdentity::operator==(const FileIdentity& other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+        && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+DefaultsDomainStore::FileIdentity DefaultsDomainStore::identityOf(const struct stat& info)
+{
+    return { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+}
+
+DefaultsDomainStore::FileIdentity DefaultsDomainStore::currentIdentity(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return identityOf(info);
+}
+
+int DefaultsDomainStore::lockExclusively() const
+{
+    std::string lockPath = m_path + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+std::pair<Dictionary, DefaultsDomainStore::FileIdentity> DefaultsDomainStore::readFile(bool lockHeld)
+{
+    m_unreadable = false;
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        return { {}, {} };
+    struct stat info { };
+    std::optional<std::string> bytes;
+    if (fd >= 0 && ::fstat(fd, &info) == 0)
+        bytes = readAll(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (!bytes) {
+        // Present but unreadable: reads as empty, and is never replaced by a write.
+        m_unreadable = true;
+        return { {}, currentIdentity(m_path) };
+    }
+    FileIdentity identity = identityOf(info);
+    auto value = PropertyList::decode(*bytes);
+    if (value && value->isDictionary())
+        return { std::move(*value->dictionary()), identity };
+    moveAsideDamagedFile(identity, lockHeld);
+    return { {}, currentIdentity(m_path) };
+}
+
+void DefaultsDomainStore::moveAsideDamagedFile(const FileIdentity& damaged, bool lockHeld)
+{
+    int lockFd = lockHeld ? -1 : lockExclusively();
+    if (!lockHeld && lockFd < 0)
+        return;
+    // Another process may have replaced the file meanwhile; only the damaged file itself is moved.
+    if (currentIdentity(m_path) == damaged) {
+        std::string base = m_path + ".damaged-" + timeStamp();
+        std::string target = base;
+        for (int suffix = 1; ::access(target.c_str(), F_OK) == 0; ++suffix)
+            target = base + "-" + std::to_string(suffix);
+        if (::rename(m_path.c_str(), target.c_str()) == 0)
+            NSLog(fmt::format(
+                "Defaults file {} is damaged; moved it to {} and started the domain empty", m_path, target));
+        else
+            NSLog(fmt::format(
+                "Defaults file {} is damaged and could not be moved aside: {}", m_path, std::strerror(errno)));
+    }
+    if (lockFd >= 0)
+        ::close(lockFd);
+}
+
+void DefaultsDomainStore::applyFileContents(Dictionary contents, const FileIdentity& identity)
+{
+    for (auto& [key, value] : m_pending) {
+        if (value)
+            contents.insert_or_assign(key, *value);
+        else
+            contents.erase(key);
+    }
+    m_values = std::move(contents);
+    m_identity = identity;
+    m_loaded = true;
+}
+
+void DefaultsDomainStore::refreshIfChanged()
+{
+    if (m_loaded && currentIdentity(m_path) == m_identity)
+        return;
+    auto [contents, identity] = readFile(false);
+    applyFileContents(std::move(contents), identity);
+}
+
+std::optional<Value> DefaultsDomainStore::objectForKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    refreshIfChanged();
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+Dictionary DefaultsDomainStore::dictionary()
+{
+    std::lock_guard lock(m_mutex);
+    refreshIfChanged();
+    return m_values;
+}
+
+void DefaultsDomainStore::setObject(const std::string& key, std::optional<Value> value)
+{
+    std::lock_guard lock(m_mutex);
+    refreshIfChanged();
+    if (value)
+        m_values.insert_or_assign(key, *value);
+    else
+        m_values.erase(key);
+    m_pending.insert_or_assign(key, std::move(value));
+}
+
+bool DefaultsDomainStore::writeFile(const Dictionary& contents)
+{
+    auto bytes = PropertyList::encode(Value(contents));
+    if (!bytes)
+        return false;
+    std::string folder = folderOf(m_path);
+    std::string name = m_path.substr(folder.size() + 1);
+    std::string temporary = folder + "/." + name + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0)
+        return false;
+    bool written = writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+bool DefaultsDomainStore::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pending.empty()) {
+        refreshIfChanged();
+        return true;
+    }
+    if (!PlatformPaths::createDirectories(folderOf(m_path), 0700)) {
+        NSLog(fmt::format("Could not create the folder of defaults file {}", m_path));
+        return false;
+    }
+    int lockFd = lockExclusively();
+    if (lockFd < 0) {
+        NSLog(fmt::format("Could not lock defaults file {}: {}", m_path, std::strerror(errno)));
+        return false;
+    }
+    auto [contents, identity] = readFile(true);
+    applyFileContents(std::move(contents), identity);
+    if (m_unreadable) {
+        NSLog(fmt::format("Defaults file {} cannot be read; not replacing it", m_path));
+        ::close(lockFd);
+        return false;
+    }
+    bool written = writeFile(m_values);
+    if (written) {
+        m_pending.clear();
+        m_identity = currentIdentity(m_path);
+    } else {
+        NSLog(fmt::format("Could not write defaults file {}: {}", m_path, std::strerror(errno)));
+    }
+    ::close(lockFd);
+    return written;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Value.h"
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+// One defaults domain kept in a binary property-list file, shared by every NSUserDefaults of that domain in
+// the process (storeForPath). Reads check the file's identity (device, inode, size, times) and reload when
+// another process replaced it; changes stay pending until synchronize, which merges them over the file's
+// current contents under an exclusive lock and replaces the file atomically. A damaged file is moved aside
+// and the domain reads as empty. Thread-safe.
+class DefaultsDomainStore {
+public:
+    static std::shared_ptr<DefaultsDomainStore> storeForPath(const std::string& path);
+
+    explicit DefaultsDomainStore(std::string path);
+    // Writes pending changes, as the platform does before a process lets go of its defaults.
+    ~DefaultsDomainStore();
+    DefaultsDomainStore(const DefaultsDomainStore&) = delete;
+    DefaultsDomainStore& operator=(const DefaultsDomainStore&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    std::optional<Value> objectForKey(const std::string& key);
+    Dictionary dictionary();
+    // nullopt removes the key. The value must be a property list (the caller checks).
+    void setObject(const std::string& key, std::optional<Value> value);
+    // Makes pending changes durable and picks up other processes' changes; false when writing failed (the
+    // changes stay pending).
+    bool synchronize();
+
+private:
+    struct FileIdentity {
+        bool exists { false };
+        dev_t device { 0 };
+        ino_t inode { 0 };
+        off_t size { 0 };
+        timespec modified {};
+        timespec changed {};
+        bool operator==(const FileIdentity&) const;
+    };
+    static FileIdentity identityOf(const struct stat&);
+    static FileIdentity currentIdentity(const std::string& path);
+
+    // The file's contents and identity; a damaged file is moved aside (under the lock, which the caller
+    // may already hold) and reads as empty.
+    std::pair<Dictionary, FileIdentity> readFile(bool lockHeld);
+    void moveAsideDamagedFile(const FileIdentity& damaged, bool lockHeld);
+    void refreshIfChanged();
+    void applyFileContents(Dictionary contents, const FileIdentity& identity);
+    bool writeFile(const Dictionary& contents);
+    int lockExclusively() const;
+
+    std::string m_path;
+    std::mutex m_mutex;
+    bool m_loaded { false };
+    bool m_unreadable { false };
+    FileIdentity m_identity;
+    Dictionary m_values; // the file's contents with the pending changes applied
+    std::map<std::string, std::optional<Value>> m_pending;
+};

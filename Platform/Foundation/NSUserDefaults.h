@@ -1,0 +1,63 @@
+#pragma once
+
+#include "NSObject.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class DefaultsDomainStore;
+
+// The user's defaults for one domain, kept as property-list files under Library/Preferences: the application
+// domain (<bundle id>.plist, reads falling back to the global domain .GlobalPreferences.plist), a named suite
+// (<name>.plist), or an application group's suite in its group container
+// (<group>/Library/Preferences/<group>.plist). Objects of one domain share its store; a read sees another
+// process's last synchronize. Any thread.
+class NSUserDefaults : public NSObject {
+public:
+    static constexpr const char* kGlobalDomain = "NSGlobalDomain";
+
+    // The main bundle identifier's domain (the process name when the bundle has none); made once.
+    static std::shared_ptr<NSUserDefaults> standardUserDefaults();
+    // nullptr for the main bundle's own identifier, "NSGlobalDomain", and names that are empty or path-like.
+    static std::shared_ptr<NSUserDefaults> initWithSuiteName(const std::string& name);
+    // Tests: forget the standard instance (the next call reads the locations again).
+    static void resetStandardUserDefaults();
+    // Tests: treat a suite name as an application group of this process, as the entitlements would.
+    static void registerApplicationGroupForTesting(const std::string& group);
+    static void unregisterApplicationGroupsForTesting();
+
+    // Use the factories above.
+    NSUserDefaults(std::shared_ptr<DefaultsDomainStore> domain, std::shared_ptr<DefaultsDomainStore> fallback);
+
+    std::optional<Value> objectForKey(const std::string& key) const;
+    // nullopt removes the key; a value that is no property list is refused and logged.
+    void setObject(const std::optional<Value>& value, const std::string& key);
+    void removeObjectForKey(const std::string& key);
+
+    // Typed reads convert only as Value does (a string never reads as a number or a Boolean).
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    std::optional<Array> arrayForKey(const std::string& key) const;
+    std::optional<Dictionary> dictionaryForKey(const std::string& key) const;
+    std::optional<Data> dataForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+
+    void setInteger(int64_t value, const std::string& key);
+    void setFloat(float value, const std::string& key);
+    void setDouble(double value, const std::string& key);
+    void setBool(bool value, const std::string& key);
+
+    // Writes this domain's pending changes and picks up other processes' changes; false when writing failed.
+    bool synchronize();
+    // Every key visible through this object (the fallback domain's under the own domain's).
+    Dictionary dictionaryRepresentation() const;
+
+private:
+    std::shared_ptr<DefaultsDomainStore> m_domain;
+    std::shared_ptr<DefaultsDomainStore> m_fallback;
+};
