@@ -11,7 +11,7 @@ NSRunLoopMode modeToRun(const NSRunLoop& runLoop) { return runLoop.currentMode()
 } // namespace
 
 ManualClock::ManualClock()
-    : m_dateAtZero(Date::fromUnixTime(1735689600.0).timeIntervalSinceReferenceDate - 1000)
+    : m_dateAtZero(Date::fromUnixTime(1735689600.0).timeIntervalSinceReferenceDate)
 {
 }
 

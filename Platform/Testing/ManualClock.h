@@ -9,7 +9,7 @@
 // every step; runUntilIdle() runs what is due now. Driven from the main thread; readable from any.
 class ManualClock final : public Clock {
 public:
-    // Starts at an arbitrary fixed point: absolute time 1000 s, date 2025-01-01 00:00:00 UTC.
+    // Starts at absolute time 0, which is the date 2025-01-01 00:00:00 UTC.
     ManualClock();
 
     double now() const override { return m_now; }
@@ -20,6 +20,6 @@ public:
     void runUntilIdle();
 
 private:
-    std::atomic<double> m_now { 1000 };
+    std::atomic<double> m_now { 0 };
     double m_dateAtZero;
 };
