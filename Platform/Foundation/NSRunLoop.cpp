@@ -35,11 +35,7 @@ std::shared_ptr<NSRunLoop>& mainRunLoopStorage()
 
 thread_local std::shared_ptr<NSRunLoop> t_currentRunLoop;
 
-std::shared_ptr<NSRunLoop> makeMainRunLoop()
-{
-    auto runLoop = std::make_shared<NSRunLoop>();
-    return runLoop;
-}
+std::shared_ptr<NSRunLoop> makeMainRunLoop() { return std::make_shared<NSRunLoop>(true); }
 
 double limitForDate(Date date)
 {
@@ -50,8 +46,9 @@ double limitForDate(Date date)
 
 } // namespace
 
-NSRunLoop::NSRunLoop()
-    : m_wakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+NSRunLoop::NSRunLoop(bool isMain)
+    : m_isMain(isMain)
+    , m_wakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -67,10 +64,8 @@ std::shared_ptr<NSRunLoop> NSRunLoop::mainRunLoop()
 {
     std::lock_guard lock(mainRunLoopMutex());
     auto& runLoop = mainRunLoopStorage();
-    if (!runLoop) {
+    if (!runLoop)
         runLoop = makeMainRunLoop();
-        runLoop->m_isMain = true;
-    }
     return runLoop;
 }
 
@@ -89,7 +84,6 @@ void NSRunLoop::resetMainRunLoopForTesting()
     {
         std::lock_guard lock(mainRunLoopMutex());
         old = std::exchange(mainRunLoopStorage(), makeMainRunLoop());
-        mainRunLoopStorage()->m_isMain = true;
     }
     if (!old)
         return;

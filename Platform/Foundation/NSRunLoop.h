@@ -32,7 +32,7 @@ struct RunLoopPerformOptions {
 // Clock: with the manual clock the loop never waits, it only runs what is due.
 class NSRunLoop : public NSObject {
 public:
-    NSRunLoop();
+    explicit NSRunLoop(bool isMain = false);
     ~NSRunLoop() override;
 
     static std::shared_ptr<NSRunLoop> mainRunLoop();
@@ -108,6 +108,6 @@ private:
     std::vector<SourceEntry> m_sources;
     std::vector<Frame> m_frames;
     std::uint64_t m_nextSequence { 0 };
-    bool m_isMain { false };
+    const bool m_isMain;
     int m_wakeDescriptor { -1 };
 };
