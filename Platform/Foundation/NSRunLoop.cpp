@@ -152,7 +152,7 @@ void NSRunLoop::performBlock(std::function<void()> block, RunLoopPerformOptions 
         return;
     {
         std::lock_guard lock(m_mutex);
-        if (options.time) {
+        if (options.time && !std::isnan(*options.time)) {
             DelayedTask task { *options.time, m_nextSequence++, std::move(block), std::move(options.modes) };
             auto position = std::upper_bound(m_delayed.begin(), m_delayed.end(), task,
                 [](const DelayedTask& a, const DelayedTask& b) { return a.due < b.due; });

@@ -52,7 +52,7 @@ Date NSTimer::fireDate() const { return Clock::current()->dateForTime(m_fireTime
 
 void NSTimer::setFireDate(Date date)
 {
-    if (!m_valid)
+    if (!m_valid || std::isnan(date.timeIntervalSinceReferenceDate))
         return;
     m_fireTime = Clock::current()->timeForDate(date);
     ++m_fireDateGeneration;

@@ -4,9 +4,11 @@
 #include "NSWorkspace.h"
 #include "PlatformTestFixture.h"
 
+#include <cmath>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -60,14 +62,16 @@ TEST_F(AsyncTest, AfterNeverRunsInsideTheCallAndCanBeCancelled)
 {
     std::vector<std::string> ran;
     Async::after(0, [&] { ran.push_back("zero"); });
+    Async::after(std::nan(""), [&] { ran.push_back("not a number"); }); // treated as no delay
     auto cancelled = Async::after(1, [&] { ran.push_back("cancelled"); });
     Async::after(1, [&] { ran.push_back("one"); });
     EXPECT_TRUE(ran.empty());
     clock().runUntilIdle();
-    EXPECT_THAT(ran, ElementsAre("zero"));
+    EXPECT_THAT(ran, UnorderedElementsAre("zero", "not a number"));
     cancelled->cancel();
     clock().advance(1);
-    EXPECT_THAT(ran, ElementsAre("zero", "one"));
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[2], "one");
 }
 
 TEST_F(AsyncTest, MainAndGlobalStepsRunOnTheirQueues)
