@@ -1,8 +1,12 @@
 #include "NSObject.h"
 
+#include "KeyValueObservation.h"
+#include "Selector.h"
+
 #include <fmt/format.h>
 #include <typeinfo>
 
+NSObject::NSObject() = default;
 NSObject::~NSObject() = default;
 
 std::string NSObject::description() const
@@ -29,4 +33,63 @@ std::any* NSObject::associatedValue(const void* key)
 {
     auto it = m_associatedValues.find(key);
     return it == m_associatedValues.end() ? nullptr : &it->second;
+}
+
+const SelectorTable* NSObject::selectorTable() const { return nullptr; }
+
+bool NSObject::respondsToSelector(std::string_view selector) const
+{
+    auto* table = selectorTable();
+    return table && table->find(selector);
+}
+
+bool NSObject::performSelector(std::string_view selector, const NSObjectRef& argument)
+{
+    auto* table = selectorTable();
+    auto* method = table ? table->find(selector) : nullptr;
+    if (!method)
+        return false;
+    (*method)(*this, argument);
+    return true;
+}
+
+void NSObject::addObserver(
+    const NSObjectRef& observer, const std::string& keyPath, NSKeyValueObservingOptions options, void* context)
+{
+    if (!observer)
+        return;
+    if (!m_observation)
+        m_observation = std::make_unique<KeyValueObservation>();
+    KeyValueObservation::Registration registration { keyPath, observer.get(), {}, options, context };
+    if (observer.get() != this)
+        registration.observer = observer;
+    m_observation->add(std::move(registration));
+}
+
+bool NSObject::removeObserver(const NSObject* observer, const std::string& keyPath)
+{
+    return m_observation && m_observation->remove(observer, keyPath);
+}
+
+void NSObject::observeValueForKeyPath(
+    const std::optional<std::string>&, NSObject*, const std::optional<Dictionary>&, void*)
+{
+}
+
+void NSObject::didChangeValueForKey(const std::string& keyPath, const Value& oldValue, const Value& newValue)
+{
+    if (m_observation)
+        m_observation->deliver(*this, keyPath, oldValue, newValue);
+}
+
+std::vector<std::string> NSObject::observablePropertyNames() const
+{
+    return m_observation ? m_observation->propertyNames() : std::vector<std::string> {};
+}
+
+void NSObject::registerObservableProperty(const std::type_info& declaringClass, std::string name)
+{
+    if (!m_observation)
+        m_observation = std::make_unique<KeyValueObservation>();
+    m_observation->registerProperty(declaringClass, std::move(name));
 }

@@ -1,0 +1,5 @@
+#include "DispatchTime.h"
+
+#include "Clock.h"
+
+DispatchTime DispatchTime::now() { return { Clock::current()->now() }; }

@@ -1,0 +1,220 @@
+#include "QZLog.h"
+
+#include "NSJSONSerialization.h"
+#include "NSProcessInfo.h"
+#include "SystemLog.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <memory>
+
+std::atomic<bool> QZ_LOG_RELEASE { false };
+std::atomic<bool> QZ_LOG_MORE { false };
+
+namespace {
+
+// Collections nested deeper than this are not descended into.
+constexpr unsigned kMaximumDepth = 255;
+
+std::atomic<std::shared_ptr<const std::string>>& subsystemStorage()
+{
+    static std::atomic<std::shared_ptr<const std::string>> subsystem;
+    return subsystem;
+}
+
+std::string subsystem()
+{
+    if (auto value = subsystemStorage().load(std::memory_order_acquire))
+        return *value;
+    return NSProcessInfo::processInfo()->processName();
+}
+
+bool isValidUTF8(const Data& bytes)
+{
+    size_t index = 0;
+    while (index < bytes.size()) {
+        std::uint8_t lead = bytes[index];
+        size_t length;
+        std::uint32_t codePoint;
+        if (lead < 0x80) {
+            ++index;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = lead & 0x07;
+        } else
+            return false;
+        if (index + length > bytes.size())
+            return false;
+        for (size_t offset = 1; offset < length; ++offset) {
+            std::uint8_t next = bytes[index + offset];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (codePoint < minimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        index += length;
+    }
+    return true;
+}
+
+std::string tabs(unsigned depth) { return std::string(depth, '\t'); }
+
+std::string renderArray(const Array& array, unsigned depth);
+std::string renderDictionary(const Dictionary& dictionary, unsigned depth);
+
+std::string flattened(std::string text)
+{
+    std::erase(text, '\t');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string renderData(const Data& data)
+{
+    if (auto json = NSJSONSerialization::JSONObjectWithData(data)) {
+        if (auto* array = json->array())
+            return "DATA:【 " + flattened(renderArray(*array, 0)) + " 】";
+        if (auto* dictionary = json->dictionary())
+            return "DATA:【 " + flattened(renderDictionary(*dictionary, 0)) + " 】";
+    }
+    if (isValidUTF8(data))
+        return "DATA:【 " + std::string(data.begin(), data.end()) + " 】";
+    return Value(data).description();
+}
+
+std::string renderNested(const Value& value, unsigned depth)
+{
+    if (depth > kMaximumDepth)
+        return value.isArray() ? "[…]" : "{…}";
+    return value.isArray() ? renderArray(*value.array(), depth) : renderDictionary(*value.dictionary(), depth);
+}
+
+std::string renderRows(const std::vector<std::string>& rows, unsigned depth)
+{
+    std::string text;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        text += tabs(depth) + "\t" + rows[index];
+        text += index + 1 < rows.size() ? ",\n" : "\n";
+    }
+    return text;
+}
+
+std::string renderDictionary(const Dictionary& dictionary, unsigned depth)
+{
+    std::vector<std::string> rows;
+    rows.reserve(dictionary.size());
+    for (auto& [key, value] : dictionary) {
+        std::string keyText = key.empty() ? std::string() : "\"" + key + "\"";
+        std::string valueText;
+        if (auto* string = value.string())
+            valueText = "\"" + *string + "\"";
+        else if (value.isBool())
+            valueText = *value.toBool() ? "true" : "false";
+        else if (value.isDictionary() || value.isArray())
+            valueText = renderNested(value, depth + 1);
+        else if (auto* data = value.data())
+            valueText = renderData(*data);
+        else
+            valueText = value.description(); // an absent value describes itself as "nil"
+        rows.push_back(keyText + ": " + valueText);
+    }
+    return "{\n" + renderRows(rows, depth) + tabs(depth) + "}";
+}
+
+std::string renderArray(const Array& array, unsigned depth)
+{
+    std::vector<std::string> rows;
+    rows.reserve(array.size());
+    for (auto& element : array) {
+        if (element.isDictionary() || element.isArray())
+            rows.push_back(renderNested(element, depth + 1));
+        else if (element.isBool())
+            rows.push_back(*element.toBool() ? "true" : "false");
+        else if (auto* data = element.data())
+            rows.push_back(renderData(*data));
+        else
+            rows.push_back(element.description());
+    }
+    return "[\n" + renderRows(rows, depth) + tabs(depth) + "]";
+}
+
+std::string renderItem(const Value& item)
+{
+    if (auto* dictionary = item.dictionary())
+        return renderDictionary(*dictionary, 0);
+    if (auto* array = item.array())
+        return renderArray(*array, 0);
+    if (auto* data = item.data())
+        return renderData(*data);
+    return item.description();
+}
+
+std::string_view lastPathComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string __QZLogStyle::mark() const
+{
+    switch (m_kind) {
+    case Kind::Number:
+        if (m_number >= 0 && m_number <= 9)
+            return std::string(1, static_cast<char>('0' + m_number)) + "\uFE0F\u20E3";
+        return m_number == 10 ? "🔟" : "🔢";
+    case Kind::Emoji:
+        return m_emoji;
+    case Kind::Default:
+        return {};
+    case Kind::Success:
+        return "✅";
+    case Kind::Failure:
+        return "❌";
+    case Kind::Warning:
+        return "\u26A0\uFE0F";
+    case Kind::Flag:
+        return "🚩";
+    }
+    return {};
+}
+
+void setLogSubsystem(std::string subsystem)
+{
+    subsystemStorage().store(std::make_shared<const std::string>(std::move(subsystem)), std::memory_order_release);
+}
+
+void QZLog(const std::vector<Value>& items, const __QZLogStyle& style, std::string_view file, std::string_view function,
+    int line)
+{
+    if (!QZ_LOG_RELEASE.load(std::memory_order_relaxed))
+        return;
+    std::string text;
+    for (size_t index = 0; index < items.size(); ++index) {
+        if (index)
+            text += "👈\n";
+        text += renderItem(items[index]);
+    }
+    if (items.size() >= 2)
+        text += "👈";
+    auto mark = style.mark();
+    std::string message = mark.empty() ? text : mark + " " + text;
+    if (QZ_LOG_MORE.load(std::memory_order_relaxed))
+        message = fmt::format("{}\n[ {} 第{}行 ] in {}", message, function, line, lastPathComponent(file));
+    if (NSProcessInfo::processInfo()->isOperatingSystemAtLeastVersion({ 26, 0, 0 }))
+        SystemLog::unified(subsystem(), "QZLog", message);
+    else
+        NSLog(message);
+}
