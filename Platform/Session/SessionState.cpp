@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -218,10 +219,8 @@ std::optional<double> SessionState::nextDeadline() const
     return m_events.front().deadline;
 }
 
-SessionResult SessionState::ping(std::uint64_t connection, const Dictionary&)
-{
-    return { Value(std::int64_t(peer(connection)->pid())), {} };
-}
+// Answers with the serving process's id.
+SessionResult SessionState::ping(std::uint64_t, const Dictionary&) { return { Value(std::int64_t(getpid())), {} }; }
 
 SessionResult SessionState::shutdown(std::uint64_t, const Dictionary&)
 {

@@ -48,11 +48,14 @@ SessionDaemon::SessionDaemon()
     m_pid = pid;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto client = SessionClient::connect({ .startDaemon = false }); client && client->request("ping", {}).ok())
+        auto client = SessionClient::connect({ .startDaemon = false });
+        if (client && client->request("ping", {}).value.toInt64() == m_pid)
             return;
         int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-            break;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1; // it did not start (another instance serves the folder, say)
+            return;
+        }
         poll(nullptr, 0, 5);
     }
     stop();
@@ -66,8 +69,12 @@ bool SessionDaemon::stop()
         return false;
     auto pid = m_pid;
     m_pid = -1;
-    if (auto client = SessionClient::connect({ .startDaemon = false, .requestTimeout = 5 }))
+    // Only our own daemon is asked to shut down; one that is not answering gets SIGTERM.
+    auto client = SessionClient::connect({ .startDaemon = false, .requestTimeout = 5 });
+    if (client && client->request("ping", {}).value.toInt64() == pid)
         client->request("shutdown", {});
+    else
+        kill(pid, SIGTERM);
     int status = 0;
     if (!waitForExit(pid, status, 10)) {
         kill(pid, SIGKILL);
