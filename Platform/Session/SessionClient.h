@@ -12,7 +12,8 @@
 // A connection to the per-user session daemon over its Unix socket. Requests block the calling thread
 // until their reply (or a timeout); events arrive on a reader thread owned by the client and are handed
 // to the deliverer (by default run right there on the reader thread). Requests may be made from any
-// thread except the reader thread, where only `send` is allowed.
+// thread except the reader thread, where only `send` is allowed; the last reference must not be released
+// from an event handler.
 class SessionClient {
 public:
     struct Options {

@@ -55,7 +55,12 @@ public:
         auto bytes = SessionProtocol::frame(message);
         if (!bytes) {
             NSLog(fmt::format("platform-session: dropped an unencodable message for pid {}", m_pid));
-            return;
+            // A reply that cannot be sent still answers, so the caller does not wait in vain.
+            if (auto identifier = message.find("id"); identifier != message.end())
+                bytes = SessionProtocol::frame(
+                    SessionProtocol::reply(identifier->second.toUInt64().value_or(0), Value(), "replyTooLarge"));
+            if (!bytes)
+                return;
         }
         m_output.insert(m_output.end(), bytes->begin(), bytes->end());
         if (m_output.size() > kMaximumPendingOutput) {

@@ -26,6 +26,10 @@ int main()
     sigemptyset(&child.sa_mask);
     sigaction(SIGCHLD, &child, nullptr);
     int status = server.run();
+    // Already on the way out: later stop signals have nothing left to stop.
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGCHLD, SIG_DFL);
     s_server = nullptr;
     return status;
 }

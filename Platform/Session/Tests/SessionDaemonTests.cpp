@@ -223,6 +223,18 @@ TEST_F(SessionDaemonTest, AClientKilledMidRequestOrSendingGarbageLeavesTheDaemon
     EXPECT_TRUE(session->request("ping").ok());
 }
 
+TEST_F(SessionDaemonTest, AReplyOverTheSizeLimitIsAnErrorNotASilence)
+{
+    auto session = connect();
+    Array items { Value(Dictionary { { "public.data", Value(Data(SessionProtocol::kMaximumMessageSize / 2 + 1)) } }) };
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(session->request("pasteboardWrite", { { "items", Value(items) } }).ok());
+    EXPECT_EQ(session->request("pasteboardRead").error, "replyTooLarge");
+    EXPECT_EQ(session->request("pasteboardWrite", { { "items", Value(Array { items[0], items[0] }) } }).error,
+        "unencodableRequest");
+    EXPECT_TRUE(session->request("ping").ok());
+}
+
 TEST_F(SessionDaemonTest, APeerOfAnotherUserIsRefused)
 {
     if (getuid() != 0)
@@ -246,7 +258,7 @@ TEST_F(SessionDaemonTest, APeerOfAnotherUserIsRefused)
         if (fd < 0)
             _exit(3);
         auto framed = *SessionProtocol::frame(SessionProtocol::request(1, "ping", {}));
-        [[maybe_unused]] auto ignored = write(fd, framed.data(), framed.size());
+        [[maybe_unused]] auto ignored = ::send(fd, framed.data(), framed.size(), MSG_NOSIGNAL);
         _exit(closedByPeer(fd) ? 0 : 1);
     }
     int status = 0;
