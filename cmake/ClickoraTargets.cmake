@@ -1,10 +1,11 @@
 # clickora_library(NAME <target> ALIAS <alias> DIR <dir> [DEPS <libs...>])
-# One static library from every .cpp below DIR (outside Tests/), and, when DIR/Tests holds sources,
-# one GoogleTest executable <target>Tests registered with CTest.
+# One static library from every .cpp below DIR (outside Tests/ and Programs/), and, when DIR/Tests holds
+# sources, one GoogleTest executable <target>Tests registered with CTest. Programs/ folders hold the sources
+# of executables, which their CMakeLists add themselves.
 function(clickora_library)
   cmake_parse_arguments(ARG "" "NAME;ALIAS;DIR" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "/Tests/")
+  list(FILTER sources EXCLUDE REGEX "/(Tests|Programs)/")
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources})
     set(scope PUBLIC)
@@ -19,6 +20,7 @@ function(clickora_library)
   target_link_libraries(${ARG_NAME} ${scope} ${ARG_DEPS})
 
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS "${ARG_DIR}/Tests/*.cpp")
+  list(FILTER test_sources EXCLUDE REGEX "/Programs/")
   if(test_sources)
     add_executable(${ARG_NAME}Tests ${test_sources})
     target_include_directories(${ARG_NAME}Tests PRIVATE "${ARG_DIR}/Tests")

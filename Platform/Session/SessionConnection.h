@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SessionResult.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// One process's line to the session: requests with replies, one-way messages, and the events the
+// session sends it. Implemented in-process (over a SessionState) and over the daemon's socket.
+class SessionConnection {
+public:
+    using EventHandler = std::function<void(const std::string& event, const Dictionary& payload)>;
+    using Deliverer = std::function<void(std::function<void()>)>;
+
+    virtual ~SessionConnection() = default;
+
+    virtual SessionResult request(const std::string& op, const Dictionary& arguments = {}) = 0;
+    // A message that wants no reply (an event tap's answer, for instance).
+    virtual void send(const std::string& op, const Dictionary& arguments) = 0;
+    virtual void setEventHandler(EventHandler) = 0;
+    // Where event handling runs: each event is handed over as a function to call.
+    virtual void setDeliverer(Deliverer) = 0;
+
+    // Requests that start processes carry this process's environment, so the started process sees the
+    // same home and platform folders.
+    SessionResult openURL(const std::string& url);
+    SessionResult launchApplication(const Dictionary& arguments);
+
+    static Value currentEnvironment();
+};

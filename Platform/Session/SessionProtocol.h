@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The wire format between session clients and the daemon: each message is a 4-byte big-endian length
+// followed by that many bytes of binary property list.
+//   request  { "id": n, "op": text, "arguments": dictionary }   (id 0: no reply wanted)
+//   reply    { "id": n, "result": value } or { "id": n, "error": text }
+//   event    { "event": text, "payload": dictionary }
+namespace SessionProtocol {
+
+constexpr std::size_t kHeaderSize = 4;
+constexpr std::size_t kMaximumMessageSize = 16 * 1024 * 1024;
+
+// The framed bytes of a message; nullopt when it cannot be encoded or is over the limit.
+std::optional<Data> frame(const Dictionary& message);
+
+enum class ParseStatus { Incomplete, Message, Malformed };
+struct Parsed {
+    ParseStatus status { ParseStatus::Incomplete };
+    Dictionary message;
+    std::size_t consumed { 0 };
+};
+// Takes the first message from the front of a buffer of received bytes.
+Parsed parse(const std::uint8_t* bytes, std::size_t size);
+
+Dictionary request(std::uint64_t id, const std::string& op, const Dictionary& arguments);
+Dictionary reply(std::uint64_t id, const Value& result, const std::string& error);
+Dictionary event(const std::string& name, const Dictionary& payload);
+
+// The socket of the daemon serving the current runtime folder, and its single-instance lock.
+std::string socketPath();
+std::string lockPath();
+
+} // namespace SessionProtocol

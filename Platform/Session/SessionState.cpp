@@ -1,0 +1,889 @@
+#include "SessionState.h"
+
+#include "PlatformPaths.h"
+#include "PropertyList.h"
+#include "SystemLog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t kTapDisabledByTimeout = 0xFFFFFFFE;
+constexpr const char* kGeneralPasteboard = "Apple CFPasteboard general";
+constexpr const char* kDragPasteboard = "Apple CFPasteboard drag";
+
+std::optional<std::string> text(const Dictionary& arguments, const std::string& key)
+{
+    auto found = arguments.find(key);
+    if (found == arguments.end())
+        return std::nullopt;
+    return found->second.toString();
+}
+
+std::optional<std::int64_t> integer(const Dictionary& arguments, const std::string& key)
+{
+    auto found = arguments.find(key);
+    if (found == arguments.end())
+        return std::nullopt;
+    return found->second.toInt64();
+}
+
+std::optional<double> real(const Dictionary& arguments, const std::string& key)
+{
+    auto found = arguments.find(key);
+    if (found == arguments.end())
+        return std::nullopt;
+    return found->second.toDouble();
+}
+
+const Dictionary* dictionary(const Dictionary& arguments, const std::string& key)
+{
+    auto found = arguments.find(key);
+    return found == arguments.end() ? nullptr : found->second.dictionary();
+}
+
+std::string lowercased(std::string value)
+{
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    return value;
+}
+
+// The scheme of a URL text ("Clickora://finderSync?..." gives "Clickora"), or nullopt when there is none.
+std::optional<std::string> scheme(const std::string& url)
+{
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return std::nullopt;
+    for (std::size_t i = 1; i < colon; ++i) {
+        unsigned char c = url[i];
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    }
+    return url.substr(0, colon);
+}
+
+Value point(double x, double y) { return Dictionary { { "X", Value(x) }, { "Y", Value(y) } }; }
+
+} // namespace
+
+SessionState::SessionState(Options options)
+    : m_options(std::move(options))
+{
+    m_screens.push_back({ 0, 0, 1440, 900 });
+    m_pointerX = 720;
+    m_pointerY = 450;
+    m_pasteboards[kGeneralPasteboard];
+    m_pasteboards[kDragPasteboard];
+    for (auto* kind : { "accessibility", "screenRecording", "fullDiskAccess" })
+        m_permissions[kind] = false;
+}
+
+std::uint64_t SessionState::connect(SessionPeer& peer)
+{
+    auto connection = m_nextConnection++;
+    m_peers[connection] = &peer;
+    return connection;
+}
+
+void SessionState::disconnect(std::uint64_t connection)
+{
+    if (!m_peers.erase(connection))
+        return;
+    dropRunningApplication(connection);
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
+        it->second.erase(connection);
+        it = it->second.empty() ? m_subscriptions.erase(it) : std::next(it);
+    }
+    std::erase_if(m_windows, [&](const Window& window) { return window.connection == connection; });
+    std::set<std::int64_t> removedTaps;
+    for (auto& tap : m_taps) {
+        if (tap.connection == connection)
+            removedTaps.insert(tap.identifier);
+    }
+    std::erase_if(m_taps, [&](const Tap& tap) { return tap.connection == connection; });
+    if (!m_events.empty() && removedTaps.count(m_events.front().waitingTap)) {
+        m_events.front().waitingTap = 0;
+        routeEvents();
+    }
+}
+
+SessionPeer* SessionState::peer(std::uint64_t connection) const
+{
+    auto found = m_peers.find(connection);
+    return found == m_peers.end() ? nullptr : found->second;
+}
+
+void SessionState::send(std::uint64_t connection, const std::string& event, const Dictionary& payload)
+{
+    if (auto* target = peer(connection))
+        target->sendEvent(event, payload);
+}
+
+bool SessionState::alive(pid_t pid) const { return !m_options.processAlive || m_options.processAlive(pid); }
+
+const std::map<std::string, SessionState::Operation>& SessionState::operations()
+{
+    static const std::map<std::string, Operation> table {
+        { "ping", &SessionState::ping },
+        { "shutdown", &SessionState::shutdown },
+        { "applications", &SessionState::applications },
+        { "application", &SessionState::application },
+        { "registerRunning", &SessionState::registerRunning },
+        { "unregisterRunning", &SessionState::unregisterRunning },
+        { "runningApplications", &SessionState::runningApplications },
+        { "activate", &SessionState::activate },
+        { "openURL", &SessionState::openURL },
+        { "launchApplication", &SessionState::launchApplication },
+        { "subscribe", &SessionState::subscribe },
+        { "unsubscribe", &SessionState::unsubscribe },
+        { "postNotification", &SessionState::postNotification },
+        { "pasteboardCreate", &SessionState::pasteboardCreate },
+        { "pasteboardRelease", &SessionState::pasteboardRelease },
+        { "pasteboardClear", &SessionState::pasteboardClear },
+        { "pasteboardWrite", &SessionState::pasteboardWrite },
+        { "pasteboardRead", &SessionState::pasteboardRead },
+        { "screens", &SessionState::screens },
+        { "setScreens", &SessionState::setScreens },
+        { "pointer", &SessionState::pointer },
+        { "windowCreate", &SessionState::windowCreate },
+        { "windowUpdate", &SessionState::windowUpdate },
+        { "windowOrderFront", &SessionState::windowOrderFront },
+        { "windowClose", &SessionState::windowClose },
+        { "windowList", &SessionState::windowList },
+        { "tapCreate", &SessionState::tapCreate },
+        { "tapEnable", &SessionState::tapEnable },
+        { "tapRemove", &SessionState::tapRemove },
+        { "tapReply", &SessionState::tapReply },
+        { "postEvent", &SessionState::postEvent },
+        { "permission", &SessionState::permission },
+        { "setPermission", &SessionState::setPermission },
+        { "volumes", &SessionState::volumes },
+        { "mountVolume", &SessionState::mountVolume },
+        { "unmountVolume", &SessionState::unmountVolume },
+        { "alertVolume", &SessionState::alertVolume },
+        { "setAlertVolume", &SessionState::setAlertVolume },
+        { "beep", &SessionState::beep },
+    };
+    return table;
+}
+
+SessionResult SessionState::handle(std::uint64_t connection, const std::string& op, const Dictionary& arguments)
+{
+    if (!peer(connection))
+        return SessionResult::failure("notConnected");
+    auto found = operations().find(op);
+    if (found == operations().end())
+        return SessionResult::failure("unknownOperation");
+    return (this->*(found->second))(connection, arguments);
+}
+
+void SessionState::processExited(pid_t pid)
+{
+    m_launching.erase(pid);
+    std::vector<std::uint64_t> gone;
+    for (auto& running : m_running) {
+        if (running.pid == pid)
+            gone.push_back(running.connection);
+    }
+    for (auto connection : gone)
+        dropRunningApplication(connection);
+}
+
+void SessionState::tick()
+{
+    if (m_events.empty() || !m_events.front().waitingTap || m_options.now() < m_events.front().deadline)
+        return;
+    auto identifier = m_events.front().waitingTap;
+    m_events.front().waitingTap = 0;
+    auto tap = std::find_if(m_taps.begin(), m_taps.end(), [&](auto& t) { return t.identifier == identifier; });
+    if (tap != m_taps.end()) {
+        tap->enabled = false;
+        NSLog(fmt::format("platform-session: event tap {} disabled by timeout", identifier));
+        Dictionary disabled { { "type", Value(kTapDisabledByTimeout) } };
+        send(tap->connection, "tapEvent",
+            { { "tap", Value(identifier) }, { "serial", Value(std::uint64_t(0)) }, { "event", Value(disabled) } });
+    }
+    routeEvents();
+}
+
+std::optional<double> SessionState::nextDeadline() const
+{
+    if (m_events.empty() || !m_events.front().waitingTap)
+        return std::nullopt;
+    return m_events.front().deadline;
+}
+
+// Answers with the serving process's id.
+SessionResult SessionState::ping(std::uint64_t, const Dictionary&) { return { Value(std::int64_t(getpid())), {} }; }
+
+SessionResult SessionState::shutdown(std::uint64_t, const Dictionary&)
+{
+    m_shutdownRequested = true;
+    return {};
+}
+
+// MARK: Application registry
+
+std::vector<SessionState::Application> SessionState::scanApplications() const
+{
+    std::vector<Application> found;
+    for (auto& folder : PlatformPaths::applicationsDirectories()) {
+        std::error_code error;
+        std::vector<std::filesystem::path> bundles;
+        for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".app" && entry.is_directory(error))
+                bundles.push_back(entry.path());
+        }
+        std::sort(bundles.begin(), bundles.end());
+        for (auto& bundle : bundles) {
+            std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto info = PropertyList::decode(bytes);
+            if (!info || !info->isDictionary())
+                continue;
+            auto& dictionary = *info->dictionary();
+            Application application;
+            application.bundleIdentifier = text(dictionary, "CFBundleIdentifier").value_or("");
+            if (application.bundleIdentifier.empty())
+                continue;
+            application.bundlePath = bundle.string();
+            application.name = text(dictionary, "CFBundleName").value_or(bundle.stem().string());
+            application.version = text(dictionary, "CFBundleShortVersionString").value_or("");
+            auto executable = text(dictionary, "CFBundleExecutable").value_or("");
+            // The executable is a file name inside Contents/MacOS, never a path elsewhere.
+            if (!executable.empty() && executable.find('/') == std::string::npos && executable != ".."
+                && executable != ".")
+                application.executablePath = (bundle / "Contents/MacOS" / executable).string();
+            if (auto* types
+                = dictionary.count("CFBundleURLTypes") ? dictionary.at("CFBundleURLTypes").array() : nullptr) {
+                for (auto& type : *types) {
+                    auto* schemes = type.find("CFBundleURLSchemes");
+                    if (!schemes || !schemes->array())
+                        continue;
+                    for (auto& scheme : *schemes->array()) {
+                        if (auto value = scheme.toString())
+                            application.urlSchemes.push_back(*value);
+                    }
+                }
+            }
+            found.push_back(std::move(application));
+        }
+    }
+    return found;
+}
+
+Dictionary SessionState::describe(const Application& application) const
+{
+    Array schemes(application.urlSchemes.begin(), application.urlSchemes.end());
+    return { { "bundleIdentifier", Value(application.bundleIdentifier) }, { "name", Value(application.name) },
+        { "version", Value(application.version) }, { "bundlePath", Value(application.bundlePath) },
+        { "executablePath", Value(application.executablePath) }, { "urlSchemes", Value(schemes) } };
+}
+
+SessionResult SessionState::applications(std::uint64_t, const Dictionary& arguments)
+{
+    auto wantedScheme = text(arguments, "scheme");
+    auto wantedIdentifier = text(arguments, "bundleIdentifier");
+    Array result;
+    for (auto& application : scanApplications()) {
+        if (wantedIdentifier && application.bundleIdentifier != *wantedIdentifier)
+            continue;
+        if (wantedScheme && std::none_of(application.urlSchemes.begin(), application.urlSchemes.end(), [&](auto& s) {
+                return lowercased(s) == lowercased(*wantedScheme);
+            }))
+            continue;
+        result.push_back(Value(describe(application)));
+    }
+    return { Value(result), {} };
+}
+
+SessionResult SessionState::application(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto all = applications(connection, arguments);
+    if (all.value.array()->empty())
+        return SessionResult::failure("noSuchApplication");
+    return { all.value.array()->front(), {} };
+}
+
+// MARK: Running applications and URL routing
+
+void SessionState::dropRunningApplication(std::uint64_t connection)
+{
+    auto it = std::find_if(m_running.begin(), m_running.end(), [&](auto& r) { return r.connection == connection; });
+    if (it == m_running.end())
+        return;
+    if (m_frontmost == it->pid)
+        m_frontmost = 0;
+    m_running.erase(it);
+}
+
+void SessionState::dropDeadProcesses()
+{
+    std::vector<pid_t> dead;
+    for (auto& running : m_running) {
+        if (!alive(running.pid))
+            dead.push_back(running.pid);
+    }
+    for (auto& [pid, launch] : m_launching) {
+        if (!alive(pid))
+            dead.push_back(pid);
+    }
+    for (auto pid : dead)
+        processExited(pid);
+}
+
+const SessionState::RunningApplication* SessionState::runningApplication(const std::string& bundleIdentifier)
+{
+    dropDeadProcesses();
+    for (auto& running : m_running) {
+        if (running.bundleIdentifier == bundleIdentifier)
+            return &running;
+    }
+    return nullptr;
+}
+
+const SessionState::RunningApplication* SessionState::runningApplicationForPid(pid_t pid)
+{
+    dropDeadProcesses();
+    for (auto& running : m_running) {
+        if (running.pid == pid)
+            return &running;
+    }
+    return nullptr;
+}
+
+SessionResult SessionState::registerRunning(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto bundleIdentifier = text(arguments, "bundleIdentifier").value_or("");
+    if (bundleIdentifier.empty())
+        return SessionResult::failure("missingBundleIdentifier");
+    auto pid = peer(connection)->pid();
+    dropRunningApplication(connection);
+    m_running.push_back({ connection, pid, bundleIdentifier, text(arguments, "name").value_or(bundleIdentifier),
+        text(arguments, "bundlePath").value_or("") });
+    // A process launched to open URLs gets them as its first events once it is running.
+    auto pending = m_launching.find(pid);
+    if (pending != m_launching.end()) {
+        auto urls = std::move(pending->second.urls);
+        m_launching.erase(pending);
+        for (auto& url : urls)
+            send(connection, "openURL", { { "url", Value(url) } });
+    }
+    return { Value(std::int64_t(pid)), {} };
+}
+
+SessionResult SessionState::unregisterRunning(std::uint64_t connection, const Dictionary&)
+{
+    dropRunningApplication(connection);
+    return {};
+}
+
+SessionResult SessionState::runningApplications(std::uint64_t, const Dictionary&)
+{
+    dropDeadProcesses();
+    Array result;
+    for (auto& running : m_running) {
+        result.push_back(Value(Dictionary { { "pid", Value(std::int64_t(running.pid)) },
+            { "bundleIdentifier", Value(running.bundleIdentifier) }, { "name", Value(running.name) },
+            { "bundlePath", Value(running.bundlePath) }, { "active", Value(running.pid == m_frontmost) } }));
+    }
+    return { Value(result), {} };
+}
+
+SessionResult SessionState::activate(std::uint64_t connection, const Dictionary& arguments)
+{
+    pid_t pid = static_cast<pid_t>(integer(arguments, "pid").value_or(peer(connection)->pid()));
+    if (!runningApplicationForPid(pid))
+        return SessionResult::failure("noSuchProcess");
+    m_frontmost = pid;
+    return {};
+}
+
+SessionResult SessionState::launch(
+    const Application& application, const Dictionary& arguments, std::vector<std::string> urls)
+{
+    for (auto& [pid, pending] : m_launching) {
+        if (pending.bundleIdentifier == application.bundleIdentifier && alive(pid)) {
+            pending.urls.insert(pending.urls.end(), urls.begin(), urls.end());
+            return { Value(Dictionary { { "pid", Value(std::int64_t(pid)) }, { "launched", Value(true) } }), {} };
+        }
+    }
+    if (application.executablePath.empty() || !m_options.launcher)
+        return SessionResult::failure("launchFailed");
+    LaunchRequest request { application.bundleIdentifier, application.bundlePath, application.executablePath, {}, {},
+        urls };
+    if (auto* list = arguments.count("arguments") ? arguments.at("arguments").array() : nullptr) {
+        for (auto& argument : *list) {
+            if (auto value = argument.toString())
+                request.arguments.push_back(*value);
+        }
+    }
+    if (auto* environment = dictionary(arguments, "environment")) {
+        for (auto& [name, value] : *environment) {
+            if (auto string = value.toString())
+                request.environment[name] = *string;
+        }
+    }
+    auto pid = m_options.launcher(request);
+    if (!pid) {
+        NSLog(fmt::format("platform-session: could not launch {}", application.executablePath));
+        return SessionResult::failure("launchFailed");
+    }
+    m_launching[*pid] = { application.bundleIdentifier, std::move(urls) };
+    return { Value(Dictionary { { "pid", Value(std::int64_t(*pid)) }, { "launched", Value(true) } }), {} };
+}
+
+SessionResult SessionState::openURL(std::uint64_t, const Dictionary& arguments)
+{
+    auto url = text(arguments, "url").value_or("");
+    auto urlScheme = scheme(url);
+    if (!urlScheme)
+        return SessionResult::failure("invalidURL");
+    std::vector<Application> candidates;
+    for (auto& application : scanApplications()) {
+        if (std::any_of(application.urlSchemes.begin(), application.urlSchemes.end(),
+                [&](auto& s) { return lowercased(s) == lowercased(*urlScheme); }))
+            candidates.push_back(application);
+    }
+    if (candidates.empty())
+        return SessionResult::failure("noApplicationForURL");
+    for (auto& candidate : candidates) {
+        if (auto* running = runningApplication(candidate.bundleIdentifier)) {
+            send(running->connection, "openURL", { { "url", Value(url) } });
+            return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
+                {} };
+        }
+    }
+    return launch(candidates.front(), arguments, { url });
+}
+
+SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& arguments)
+{
+    auto bundleIdentifier = text(arguments, "bundleIdentifier");
+    auto name = text(arguments, "name");
+    for (auto& application : scanApplications()) {
+        if ((bundleIdentifier && application.bundleIdentifier != *bundleIdentifier)
+            || (name && application.name != *name) || (!bundleIdentifier && !name))
+            continue;
+        if (auto* running = runningApplication(application.bundleIdentifier))
+            return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
+                {} };
+        return launch(application, arguments, {});
+    }
+    return SessionResult::failure("noSuchApplication");
+}
+
+// MARK: Distributed notifications
+
+SessionResult SessionState::subscribe(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto name = text(arguments, "name").value_or("");
+    if (name.empty())
+        return SessionResult::failure("missingName");
+    m_subscriptions[name].insert(connection);
+    return {};
+}
+
+SessionResult SessionState::unsubscribe(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto name = text(arguments, "name").value_or("");
+    auto found = m_subscriptions.find(name);
+    if (found != m_subscriptions.end()) {
+        found->second.erase(connection);
+        if (found->second.empty())
+            m_subscriptions.erase(found);
+    }
+    return {};
+}
+
+SessionResult SessionState::postNotification(std::uint64_t, const Dictionary& arguments)
+{
+    auto name = text(arguments, "name").value_or("");
+    if (name.empty())
+        return SessionResult::failure("missingName");
+    auto found = m_subscriptions.find(name);
+    if (found == m_subscriptions.end())
+        return {};
+    Dictionary payload { { "name", Value(name) } };
+    if (auto* userInfo = dictionary(arguments, "userInfo"))
+        payload["userInfo"] = Value(*userInfo);
+    for (auto connection : found->second)
+        send(connection, "notification", payload);
+    return {};
+}
+
+// MARK: Pasteboards
+
+SessionResult SessionState::pasteboardCreate(std::uint64_t, const Dictionary& arguments)
+{
+    auto name = text(arguments, "name").value_or("");
+    if (name.empty())
+        name = fmt::format("Apple CFPasteboard unique-{}", m_nextUniquePasteboard++);
+    m_pasteboards[name];
+    return { Value(name), {} };
+}
+
+SessionResult SessionState::pasteboardRelease(std::uint64_t, const Dictionary& arguments)
+{
+    auto name = text(arguments, "name").value_or("");
+    if (name != kGeneralPasteboard && name != kDragPasteboard)
+        m_pasteboards.erase(name);
+    return {};
+}
+
+SessionResult SessionState::pasteboardClear(std::uint64_t, const Dictionary& arguments)
+{
+    auto& pasteboard = m_pasteboards[text(arguments, "name").value_or(kGeneralPasteboard)];
+    pasteboard.items.clear();
+    return { Value(++pasteboard.changeCount), {} };
+}
+
+SessionResult SessionState::pasteboardWrite(std::uint64_t, const Dictionary& arguments)
+{
+    auto found = arguments.find("items");
+    if (found == arguments.end() || !found->second.array())
+        return SessionResult::failure("missingItems");
+    for (auto& item : *found->second.array()) {
+        if (!item.dictionary())
+            return SessionResult::failure("malformedItem");
+    }
+    auto& pasteboard = m_pasteboards[text(arguments, "name").value_or(kGeneralPasteboard)];
+    pasteboard.items.insert(pasteboard.items.end(), found->second.array()->begin(), found->second.array()->end());
+    return { Value(pasteboard.changeCount), {} };
+}
+
+SessionResult SessionState::pasteboardRead(std::uint64_t, const Dictionary& arguments)
+{
+    auto& pasteboard = m_pasteboards[text(arguments, "name").value_or(kGeneralPasteboard)];
+    return {
+        Value(Dictionary { { "changeCount", Value(pasteboard.changeCount) }, { "items", Value(pasteboard.items) } }), {}
+    };
+}
+
+// MARK: Window server
+
+SessionState::Rect SessionState::rect(const Value* value)
+{
+    Rect result;
+    if (!value || !value->dictionary())
+        return result;
+    auto& d = *value->dictionary();
+    result.x = real(d, "X").value_or(0);
+    result.y = real(d, "Y").value_or(0);
+    result.width = std::max(0.0, real(d, "Width").value_or(0));
+    result.height = std::max(0.0, real(d, "Height").value_or(0));
+    return result;
+}
+
+static Value rectValue(double x, double y, double width, double height)
+{
+    return Dictionary { { "X", Value(x) }, { "Y", Value(y) }, { "Width", Value(width) }, { "Height", Value(height) } };
+}
+
+SessionResult SessionState::screens(std::uint64_t, const Dictionary&)
+{
+    Array result;
+    for (auto& screen : m_screens)
+        result.push_back(rectValue(screen.x, screen.y, screen.width, screen.height));
+    return { Value(result), {} };
+}
+
+SessionResult SessionState::setScreens(std::uint64_t, const Dictionary& arguments)
+{
+    auto found = arguments.find("screens");
+    if (found == arguments.end() || !found->second.array() || found->second.array()->empty())
+        return SessionResult::failure("missingScreens");
+    std::vector<Rect> screens;
+    for (auto& screen : *found->second.array())
+        screens.push_back(rect(&screen));
+    m_screens = std::move(screens);
+    return {};
+}
+
+SessionResult SessionState::pointer(std::uint64_t, const Dictionary&) { return { point(m_pointerX, m_pointerY), {} }; }
+
+void SessionState::insertWindow(Window window)
+{
+    auto position = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& w) { return w.layer <= window.layer; });
+    m_windows.insert(position, std::move(window));
+}
+
+std::vector<SessionState::Window>::iterator SessionState::window(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto number = integer(arguments, "number").value_or(0);
+    return std::find_if(
+        m_windows.begin(), m_windows.end(), [&](auto& w) { return w.number == number && w.connection == connection; });
+}
+
+SessionResult SessionState::windowCreate(std::uint64_t connection, const Dictionary& arguments)
+{
+    Window window { m_nextWindowNumber++, connection, peer(connection)->pid(), integer(arguments, "layer").value_or(0),
+        rect(arguments.count("bounds") ? &arguments.at("bounds") : nullptr), text(arguments, "name").value_or("") };
+    auto number = window.number;
+    insertWindow(std::move(window));
+    return { Value(number), {} };
+}
+
+SessionResult SessionState::windowUpdate(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto found = window(connection, arguments);
+    if (found == m_windows.end())
+        return SessionResult::failure("noSuchWindow");
+    if (arguments.count("bounds"))
+        found->bounds = rect(&arguments.at("bounds"));
+    if (auto name = text(arguments, "name"))
+        found->name = *name;
+    if (auto layer = integer(arguments, "layer"); layer && *layer != found->layer) {
+        auto moved = *found;
+        moved.layer = *layer;
+        m_windows.erase(found);
+        insertWindow(std::move(moved));
+    }
+    return {};
+}
+
+SessionResult SessionState::windowOrderFront(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto found = window(connection, arguments);
+    if (found == m_windows.end())
+        return SessionResult::failure("noSuchWindow");
+    auto moved = *found;
+    m_windows.erase(found);
+    insertWindow(std::move(moved));
+    return {};
+}
+
+SessionResult SessionState::windowClose(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto found = window(connection, arguments);
+    if (found == m_windows.end())
+        return SessionResult::failure("noSuchWindow");
+    m_windows.erase(found);
+    return {};
+}
+
+SessionResult SessionState::windowList(std::uint64_t, const Dictionary&)
+{
+    dropDeadProcesses();
+    Array result;
+    for (auto& window : m_windows) {
+        std::string owner;
+        for (auto& running : m_running) {
+            if (running.pid == window.pid)
+                owner = running.name;
+        }
+        result.push_back(Value(Dictionary { { "kCGWindowNumber", Value(window.number) },
+            { "kCGWindowOwnerPID", Value(std::int64_t(window.pid)) }, { "kCGWindowOwnerName", Value(owner) },
+            { "kCGWindowLayer", Value(window.layer) }, { "kCGWindowName", Value(window.name) },
+            { "kCGWindowBounds",
+                rectValue(window.bounds.x, window.bounds.y, window.bounds.width, window.bounds.height) } }));
+    }
+    return { Value(result), {} };
+}
+
+// MARK: Event taps and synthetic events
+
+SessionResult SessionState::tapCreate(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto mask = arguments.count("mask") ? arguments.at("mask").toUInt64() : std::nullopt;
+    if (!mask)
+        return SessionResult::failure("missingMask");
+    Tap tap { m_nextTap++, connection, *mask,
+        arguments.count("listenOnly") && arguments.at("listenOnly").toBool().value_or(false), true };
+    m_taps.push_back(tap);
+    return { Value(tap.identifier), {} };
+}
+
+SessionResult SessionState::tapEnable(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto identifier = integer(arguments, "tap").value_or(0);
+    for (auto& tap : m_taps) {
+        if (tap.identifier == identifier && tap.connection == connection) {
+            tap.enabled = arguments.count("enabled") ? arguments.at("enabled").toBool().value_or(true) : true;
+            return {};
+        }
+    }
+    return SessionResult::failure("noSuchTap");
+}
+
+SessionResult SessionState::tapRemove(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto identifier = integer(arguments, "tap").value_or(0);
+    auto count
+        = std::erase_if(m_taps, [&](auto& t) { return t.identifier == identifier && t.connection == connection; });
+    if (!count)
+        return SessionResult::failure("noSuchTap");
+    if (!m_events.empty() && m_events.front().waitingTap == identifier) {
+        m_events.front().waitingTap = 0;
+        routeEvents();
+    }
+    return {};
+}
+
+SessionResult SessionState::tapReply(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto serial = arguments.count("serial") ? arguments.at("serial").toUInt64() : std::nullopt;
+    if (m_events.empty() || !m_events.front().waitingTap || !serial || *serial != m_events.front().serial)
+        return SessionResult::failure("noPendingEvent");
+    auto& current = m_events.front();
+    auto tap = std::find_if(m_taps.begin(), m_taps.end(), [&](auto& t) { return t.identifier == current.waitingTap; });
+    if (tap == m_taps.end() || tap->connection != connection)
+        return SessionResult::failure("noPendingEvent");
+    current.waitingTap = 0;
+    if (auto* event = dictionary(arguments, "event"))
+        current.event = *event;
+    else
+        m_events.pop_front(); // swallowed
+    routeEvents();
+    return {};
+}
+
+SessionResult SessionState::postEvent(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto* event = dictionary(arguments, "event");
+    if (!event || !integer(*event, "type"))
+        return SessionResult::failure("missingEvent");
+    InFlightEvent inFlight { *event };
+    inFlight.event["sourcePid"] = Value(std::int64_t(peer(connection)->pid()));
+    m_events.push_back(std::move(inFlight));
+    if (m_events.size() == 1)
+        routeEvents();
+    return {};
+}
+
+// Moves the front event through the enabled taps whose mask holds its type, in creation order, then
+// delivers it; stops while a tap has the event and has not answered.
+void SessionState::routeEvents()
+{
+    while (!m_events.empty() && !m_events.front().waitingTap) {
+        auto& current = m_events.front();
+        auto type = integer(current.event, "type").value_or(0);
+        std::uint64_t bit = (type >= 0 && type < 64) ? (std::uint64_t(1) << type) : 0;
+        bool waiting = false;
+        while (current.nextTap < m_taps.size()) {
+            auto& tap = m_taps[current.nextTap++];
+            if (!tap.enabled || !(tap.mask & bit))
+                continue;
+            auto serial = tap.listenOnly ? 0 : m_nextSerial++;
+            send(tap.connection, "tapEvent",
+                { { "tap", Value(tap.identifier) }, { "serial", Value(serial) }, { "event", Value(current.event) } });
+            if (tap.listenOnly)
+                continue;
+            current.waitingTap = tap.identifier;
+            current.serial = serial;
+            current.deadline = m_options.now() + kTapTimeout;
+            waiting = true;
+            break;
+        }
+        if (waiting)
+            return;
+        auto event = std::move(current.event);
+        m_events.pop_front();
+        deliver(event);
+    }
+}
+
+// Keyboard events go to the frontmost application; mouse events move the pointer and go to the owner of
+// the window under it.
+void SessionState::deliver(const Dictionary& event)
+{
+    auto type = integer(event, "type").value_or(0);
+    bool keyboard = type == 10 || type == 11 || type == 12;
+    if (keyboard) {
+        if (auto* frontmost = m_frontmost ? runningApplicationForPid(m_frontmost) : nullptr)
+            send(frontmost->connection, "event", { { "event", Value(event) } });
+        return;
+    }
+    if (auto* location = dictionary(event, "location")) {
+        m_pointerX = real(*location, "X").value_or(m_pointerX);
+        m_pointerY = real(*location, "Y").value_or(m_pointerY);
+    }
+    for (auto& window : m_windows) {
+        if (window.bounds.contains(m_pointerX, m_pointerY)) {
+            Dictionary delivered = event;
+            delivered["location"] = point(m_pointerX, m_pointerY);
+            send(window.connection, "event",
+                { { "event", Value(delivered) }, { "windowNumber", Value(window.number) } });
+            return;
+        }
+    }
+}
+
+// MARK: Permissions, volumes, sound
+
+SessionResult SessionState::permission(std::uint64_t, const Dictionary& arguments)
+{
+    auto found = m_permissions.find(text(arguments, "kind").value_or(""));
+    if (found == m_permissions.end())
+        return SessionResult::failure("unknownPermission");
+    return { Value(found->second), {} };
+}
+
+SessionResult SessionState::setPermission(std::uint64_t, const Dictionary& arguments)
+{
+    auto found = m_permissions.find(text(arguments, "kind").value_or(""));
+    auto granted = arguments.count("granted") ? arguments.at("granted").toBool() : std::nullopt;
+    if (found == m_permissions.end() || !granted)
+        return SessionResult::failure("unknownPermission");
+    found->second = *granted;
+    return {};
+}
+
+SessionResult SessionState::volumes(std::uint64_t, const Dictionary&)
+{
+    Array result;
+    for (auto& [path, name] : m_volumes)
+        result.push_back(Value(Dictionary { { "path", Value(path) }, { "name", Value(name) } }));
+    return { Value(result), {} };
+}
+
+SessionResult SessionState::mountVolume(std::uint64_t, const Dictionary& arguments)
+{
+    auto path = text(arguments, "path").value_or("");
+    if (path.empty())
+        return SessionResult::failure("missingPath");
+    if (std::any_of(m_volumes.begin(), m_volumes.end(), [&](auto& v) { return v.first == path; }))
+        return SessionResult::failure("alreadyMounted");
+    auto name = text(arguments, "name").value_or(std::filesystem::path(path).filename().string());
+    m_volumes.emplace_back(path, name);
+    for (auto& [connection, peer] : m_peers)
+        send(connection, "volumeMounted", { { "path", Value(path) }, { "name", Value(name) } });
+    return {};
+}
+
+SessionResult SessionState::unmountVolume(std::uint64_t, const Dictionary& arguments)
+{
+    auto path = text(arguments, "path").value_or("");
+    auto found = std::find_if(m_volumes.begin(), m_volumes.end(), [&](auto& v) { return v.first == path; });
+    if (found == m_volumes.end())
+        return SessionResult::failure("notMounted");
+    auto name = found->second;
+    m_volumes.erase(found);
+    for (auto& [connection, peer] : m_peers)
+        send(connection, "volumeUnmounted", { { "path", Value(path) }, { "name", Value(name) } });
+    return {};
+}
+
+SessionResult SessionState::alertVolume(std::uint64_t, const Dictionary&) { return { Value(m_alertVolume), {} }; }
+
+SessionResult SessionState::setAlertVolume(std::uint64_t, const Dictionary& arguments)
+{
+    auto volume = real(arguments, "volume");
+    if (!volume)
+        return SessionResult::failure("missingVolume");
+    m_alertVolume = std::clamp(*volume, 0.0, 1.0);
+    return {};
+}
+
+SessionResult SessionState::beep(std::uint64_t connection, const Dictionary&)
+{
+    Dictionary userInfo { { "pid", Value(std::int64_t(peer(connection)->pid())) }, { "volume", Value(m_alertVolume) } };
+    return postNotification(
+        connection, { { "name", Value(kSystemBeepNotification) }, { "userInfo", Value(userInfo) } });
+}

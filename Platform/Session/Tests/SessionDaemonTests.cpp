@@ -1,0 +1,309 @@
+// The daemon with real processes: several clients, launches, peers that misbehave or die.
+#include "PlatformPaths.h"
+#include "SessionProtocol.h"
+#include "SessionTestSupport.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// A helper process whose standard output the test reads.
+struct Helper {
+    pid_t pid { -1 };
+    int output { -1 };
+
+    explicit Helper(std::vector<std::string> arguments)
+    {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        arguments.insert(arguments.begin(), SESSION_STAND_IN_PATH);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn(&pid, SESSION_STAND_IN_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        output = pipeFds[0];
+    }
+    ~Helper()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close(output);
+    }
+    // Reads everything up to end of file.
+    std::string readAll()
+    {
+        std::string text;
+        char chunk[256];
+        ssize_t count;
+        while ((count = read(output, chunk, sizeof(chunk))) > 0)
+            text.append(chunk, static_cast<std::size_t>(count));
+        return text;
+    }
+    std::string readLine()
+    {
+        std::string line;
+        char c;
+        while (read(output, &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        return line;
+    }
+    int wait()
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int rawConnect()
+{
+    auto path = SessionProtocol::socketPath();
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the daemon closes the connection (read gives end of file) within a bounded time.
+bool closedByPeer(int fd)
+{
+    pollfd entry { fd, POLLIN, 0 };
+    char byte;
+    if (poll(&entry, 1, 5000) != 1)
+        return false;
+    auto count = read(fd, &byte, 1);
+    return count == 0 || (count < 0 && errno == ECONNRESET);
+}
+
+class SessionDaemonTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_backend.daemon().isRunning()) << m_backend.daemon().log(); }
+
+    std::shared_ptr<SessionConnection> connect()
+    {
+        auto connection = m_backend.connect();
+        EXPECT_TRUE(connection);
+        return connection;
+    }
+
+    // A stand-in application bundle whose executable is the helper program.
+    std::string installStandIn()
+    {
+        auto bundle = writeBundle(m_backend.home(), { "StandIn", "com.example.standin", { "standin" }, "StandIn" });
+        auto executable = bundle + "/Contents/MacOS/StandIn";
+        std::filesystem::create_directories(bundle + "/Contents/MacOS");
+        std::filesystem::copy_file(SESSION_STAND_IN_PATH, executable);
+        return bundle;
+    }
+
+    DaemonBackend m_backend;
+};
+
+TEST_F(SessionDaemonTest, NotificationsAndPasteboardsCrossProcesses)
+{
+    auto session = connect();
+    EventLog log;
+    session->setEventHandler(log.handler());
+    ASSERT_TRUE(session->request("subscribe", { { "name", Value("NSNotificationNameQuitClickora_Clickora") } }).ok());
+    Helper poster({ "post", "NSNotificationNameQuitClickora_Clickora", "from afar" });
+    EXPECT_EQ(poster.wait(), 0);
+    auto received = log.waitFor("notification");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(*received[0].payload.at("userInfo").find("message"), Value("from afar"));
+
+    Helper writer({ "pasteboard-write", "Apple CFPasteboard general", "written elsewhere" });
+    EXPECT_EQ(writer.wait(), 0);
+    auto read = session->request("pasteboardRead", { { "name", Value("Apple CFPasteboard general") } });
+    EXPECT_EQ(*read.value.find("items")->array()->front().find("public.utf8-plain-text"), Value("written elsewhere"));
+
+    Array items { Value(Dictionary { { "public.utf8-plain-text", Value("written here") } }) };
+    session->request("pasteboardWrite", { { "name", Value("Snapbay") }, { "items", Value(items) } });
+    Helper reader({ "pasteboard-read", "Snapbay" });
+    EXPECT_EQ(reader.readAll(), "written here");
+    EXPECT_EQ(reader.wait(), 0);
+}
+
+TEST_F(SessionDaemonTest, URLLaunchesTheApplicationAndLaterURLsReachTheSameInstance)
+{
+    installStandIn();
+    auto record = m_backend.home().path("received.txt");
+    ScopedEnvironment recordPath("SESSION_STAND_IN_RECORD", record.c_str());
+    auto session = connect();
+
+    auto first = session->openURL("standin://first");
+    ASSERT_TRUE(first.ok()) << first.error << m_backend.daemon().log();
+    EXPECT_EQ(*first.value.find("launched"), Value(true));
+    auto pid = std::to_string(*first.value.find("pid")->toInt64());
+    ASSERT_TRUE(eventually([&] { return readFile(record) == pid + " standin://first\n"; })) << readFile(record);
+
+    auto second = session->openURL("standin://second");
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second.value.find("launched"), Value(false));
+    EXPECT_TRUE(eventually([&] {
+        return readFile(record) == pid + " standin://first\n" + pid + " standin://second\n";
+    })) << readFile(record);
+    auto running = session->request("runningApplications").value;
+    ASSERT_EQ(running.array()->size(), 1u);
+    EXPECT_EQ(*running.array()->front().find("bundleIdentifier"), Value("com.example.standin"));
+
+    // Its process dies: the registry drops it, and the next URL starts a new copy.
+    kill(static_cast<pid_t>(std::stoi(pid)), SIGKILL);
+    EXPECT_TRUE(eventually([&] { return session->request("runningApplications").value.array()->empty(); }));
+    auto third = session->openURL("standin://third");
+    ASSERT_TRUE(third.ok());
+    EXPECT_EQ(*third.value.find("launched"), Value(true));
+    EXPECT_NE(std::to_string(*third.value.find("pid")->toInt64()), pid);
+    EXPECT_TRUE(eventually([&] { return readFile(record).find("standin://third") != std::string::npos; }));
+}
+
+TEST_F(SessionDaemonTest, AClientKilledMidRequestOrSendingGarbageLeavesTheDaemonServing)
+{
+    auto session = connect();
+    Helper hanging({ "hang" });
+    ASSERT_EQ(hanging.readLine(), "ready");
+    kill(hanging.pid, SIGKILL);
+    hanging.wait();
+    EXPECT_TRUE(session->request("ping").ok());
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        { "over the size limit", { 0x7f, 0, 0, 0 } },
+        { "not a property list", { 0, 0, 0, 3, 'a', 'b', 'c' } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = rawConnect();
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        EXPECT_TRUE(closedByPeer(fd));
+        close(fd);
+        EXPECT_TRUE(session->request("ping").ok());
+    }
+    // A well-formed message without an operation is refused the same way.
+    int fd = rawConnect();
+    auto framed = *SessionProtocol::frame({ { "id", Value(1) } });
+    ASSERT_EQ(write(fd, framed.data(), framed.size()), ssize_t(framed.size()));
+    EXPECT_TRUE(closedByPeer(fd));
+    close(fd);
+    EXPECT_TRUE(session->request("ping").ok());
+}
+
+TEST_F(SessionDaemonTest, AReplyOverTheSizeLimitIsAnErrorNotASilence)
+{
+    auto session = connect();
+    Array items { Value(Dictionary { { "public.data", Value(Data(SessionProtocol::kMaximumMessageSize / 2 + 1)) } }) };
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(session->request("pasteboardWrite", { { "items", Value(items) } }).ok());
+    EXPECT_EQ(session->request("pasteboardRead").error, "replyTooLarge");
+    EXPECT_EQ(session->request("pasteboardWrite", { { "items", Value(Array { items[0], items[0] }) } }).error,
+        "unencodableRequest");
+    EXPECT_TRUE(session->request("ping").ok());
+}
+
+TEST_F(SessionDaemonTest, APeerOfAnotherUserIsRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    auto* nobody = getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    // Let the other user reach the socket, so that only the credential check stands in its way.
+    for (std::filesystem::path folder = PlatformPaths::runtimeDirectory(); folder != folder.root_path();
+         folder = folder.parent_path()) {
+        struct stat info { };
+        stat(folder.c_str(), &info);
+        chmod(folder.c_str(), info.st_mode | 0011);
+    }
+    chmod(SessionProtocol::socketPath().c_str(), 0666);
+
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            _exit(2);
+        int fd = rawConnect();
+        if (fd < 0)
+            _exit(3);
+        auto framed = *SessionProtocol::frame(SessionProtocol::request(1, "ping", {}));
+        [[maybe_unused]] auto ignored = ::send(fd, framed.data(), framed.size(), MSG_NOSIGNAL);
+        _exit(closedByPeer(fd) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the daemon must close the connection without a reply";
+    EXPECT_TRUE(eventually([&] { return m_backend.daemon().log().find("refused pid") != std::string::npos; }))
+        << m_backend.daemon().log();
+    EXPECT_TRUE(connect()->request("ping").ok());
+}
+
+TEST_F(SessionDaemonTest, OneInstancePerRuntimeFolderPrivateFilesAndACleanStop)
+{
+    struct stat folder {
+    }, socketInfo {};
+    ASSERT_EQ(stat(PlatformPaths::runtimeDirectory().c_str(), &folder), 0);
+    ASSERT_EQ(stat(SessionProtocol::socketPath().c_str(), &socketInfo), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(socketInfo.st_mode & 0777, 0600u);
+
+    SessionDaemon second;
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_TRUE(connect()->request("ping").ok()) << "the first instance keeps serving";
+
+    EXPECT_TRUE(m_backend.daemon().stop()) << m_backend.daemon().log();
+    EXPECT_EQ(access(SessionProtocol::socketPath().c_str(), F_OK), -1);
+}
+
+TEST_F(SessionDaemonTest, SIGTERMEndsTheDaemonCleanly)
+{
+    ASSERT_EQ(kill(m_backend.daemon().pid(), SIGTERM), 0);
+    EXPECT_TRUE(eventually([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }));
+    EXPECT_TRUE(m_backend.daemon().stop()) << "exit status 0 and no socket left";
+}
+
+TEST(SessionDaemonStart, TheFirstClientStartsTheDaemon)
+{
+    ScopedPlatformHome home;
+    auto client = SessionClient::connect();
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(client->request("ping", {}).ok());
+    EXPECT_TRUE(client->request("shutdown", {}).ok());
+    EXPECT_TRUE(eventually([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }));
+    EXPECT_TRUE(eventually([&] { return !client->isConnected(); }));
+    EXPECT_EQ(client->request("ping", {}).error, "disconnected");
+}
+
+} // namespace
