@@ -269,8 +269,11 @@ bool DefaultsDomainStore::synchronize()
         NSLog(fmt::format("Could not lock defaults file {}: {}", m_path, std::strerror(errno)));
         return false;
     }
-    auto [contents, identity] = readFile(true);
-    applyFileContents(std::move(contents), identity);
+    // Under the lock the file can only be what was loaded, unless another process replaced it.
+    if (!m_loaded || currentIdentity(m_path) != m_identity) {
+        auto [contents, identity] = readFile(true);
+        applyFileContents(std::move(contents), identity);
+    }
     if (m_unreadable) {
         NSLog(fmt::format("Defaults file {} cannot be read; not replacing it", m_path));
         ::close(lockFd);

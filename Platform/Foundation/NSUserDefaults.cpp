@@ -153,8 +153,7 @@ std::optional<Value> NSUserDefaults::objectForKey(const std::string& key) const
 
 void NSUserDefaults::setObject(const std::optional<Value>& value, const std::string& key)
 {
-    // Encoding is the complete test: it also refuses what a file cannot hold, such as embedded NULs.
-    if (value && !PropertyList::encode(*value)) {
+    if (value && !PropertyList::isEncodable(*value)) {
         NSLog(fmt::format("[User Defaults] Attempt to set a non-property-list object {} as an "
                           "NSUserDefaults/CFPreferences value for key {}",
             value->description(), key));
@@ -176,7 +175,7 @@ std::optional<Array> NSUserDefaults::arrayForKey(const std::string& key) const
     auto value = objectForKey(key);
     if (!value || !value->array())
         return std::nullopt;
-    return *value->array();
+    return std::move(*value->array());
 }
 
 std::optional<Dictionary> NSUserDefaults::dictionaryForKey(const std::string& key) const
@@ -184,7 +183,7 @@ std::optional<Dictionary> NSUserDefaults::dictionaryForKey(const std::string& ke
     auto value = objectForKey(key);
     if (!value || !value->dictionary())
         return std::nullopt;
-    return *value->dictionary();
+    return std::move(*value->dictionary());
 }
 
 std::optional<Data> NSUserDefaults::dataForKey(const std::string& key) const
@@ -192,7 +191,7 @@ std::optional<Data> NSUserDefaults::dataForKey(const std::string& key) const
     auto value = objectForKey(key);
     if (!value || !value->data())
         return std::nullopt;
-    return *value->data();
+    return std::move(*value->data());
 }
 
 int64_t NSUserDefaults::integerForKey(const std::string& key) const

@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "BinaryPropertyListReader.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -184,6 +186,8 @@ std::optional<Value> decode(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
+    if (auto fast = BinaryPropertyListReader(bytes).read())
+        return fast;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
@@ -217,6 +221,8 @@ bool isPropertyList(const Value& value)
         return true;
     }
 }
+
+bool isEncodable(const Value& value) { return isPropertyList(value) && !holdsEmbeddedNul(value); }
 
 std::optional<Data> encode(const Value& value, Format format)
 {

@@ -20,4 +20,7 @@ std::optional<Data> encode(const Value& value, Format format = Format::Binary);
 // Whether the value, with everything it contains, can be stored in a property list.
 bool isPropertyList(const Value& value);
 
+// Whether encode would accept the value: a property list without embedded NULs in its texts and keys.
+bool isEncodable(const Value& value);
+
 } // namespace PropertyList

@@ -1,0 +1,94 @@
+#include "BinaryPropertyListReader.h"
+#include "PropertyList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Value richValue()
+{
+    Dictionary nested;
+    nested["enable"] = Value(true);
+    nested["off"] = Value(false);
+    nested["small"] = Value(7);
+    nested["negative"] = Value(-123456789012);
+    nested["large"] = Value(int64_t(1) << 40);
+    nested["real"] = Value(2.5);
+    nested["date"] = Value(Date { 700000000.0 });
+    nested["data"] = Value(Data(300, 0xAB));
+    nested["ascii"] = Value("plain");
+    nested["unicode"] = Value("点击 Öffnen 😀");
+    nested["empty"] = Value("");
+    Array list;
+    for (int index = 0; index < 40; ++index)
+        list.emplace_back(Dictionary { { "index", Value(index) }, { "name", Value("item " + std::to_string(index)) } });
+    nested["list"] = Value(list);
+    nested["emptyList"] = Value(Array {});
+    nested["emptyDictionary"] = Value(Dictionary {});
+    return Value(Dictionary { { "config", Value(nested) }, { "z", Value(std::string(40, 'z')) } });
+}
+
+TEST(BinaryPropertyListReader, ReadsWhatTheLibraryWritesAsTheLibraryWould)
+{
+    auto value = richValue();
+    auto binary = PropertyList::encode(value, PropertyList::Format::Binary);
+    auto xml = PropertyList::encode(value, PropertyList::Format::XML);
+    ASSERT_TRUE(binary && xml);
+    std::string_view bytes(reinterpret_cast<const char*>(binary->data()), binary->size());
+    auto fast = BinaryPropertyListReader(bytes).read();
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(*fast, value);
+    EXPECT_EQ(*fast, *PropertyList::decode(*xml)) << "the same value as the library's own decoding";
+}
+
+TEST(BinaryPropertyListReader, DamagedBytesNeverCrash)
+{
+    auto binary = *PropertyList::encode(richValue());
+    std::string bytes(binary.begin(), binary.end());
+    // Every truncation, and every single byte set to a few telling values.
+    for (size_t length = 0; length < bytes.size(); ++length)
+        PropertyList::decode(std::string_view(bytes).substr(0, length));
+    for (size_t position = 0; position < bytes.size(); ++position) {
+        for (char replacement : { '\x00', '\x0F', '\x7F', '\xAF', '\xDF', '\xFF' }) {
+            std::string damaged = bytes;
+            damaged[position] = replacement;
+            PropertyList::decode(damaged);
+        }
+    }
+}
+
+TEST(BinaryPropertyListReader, DeclinesSelfReferencesAndRunawaySharing)
+{
+    // An array that holds itself: object 0 is "array of one reference to object 0".
+    std::string self = std::string("bplist00") + "\xA1" + '\x00';
+    std::string offsets = std::string(1, '\x08');
+    std::string trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = 1; // one object
+    trailer[31] = static_cast<char>(self.size()); // offset table position
+    EXPECT_FALSE(BinaryPropertyListReader(self + offsets + trailer).read());
+    EXPECT_FALSE(PropertyList::decode(self + offsets + trailer));
+
+    // Each array holds the next one twice: 2^40 leaves from a file of a few hundred bytes.
+    std::string body = "bplist00";
+    std::string table;
+    constexpr int kLevels = 40;
+    for (int level = 0; level < kLevels; ++level) {
+        table += static_cast<char>(body.size());
+        body += "\xA2";
+        body += static_cast<char>(level + 1);
+        body += static_cast<char>(level + 1);
+    }
+    table += static_cast<char>(body.size());
+    body += "\x09"; // true
+    std::string runawayTrailer(32, '\0');
+    runawayTrailer[6] = 1;
+    runawayTrailer[7] = 1;
+    runawayTrailer[15] = static_cast<char>(kLevels + 1);
+    runawayTrailer[31] = static_cast<char>(body.size());
+    ASSERT_LT(body.size(), 256u);
+    EXPECT_FALSE(BinaryPropertyListReader(body + table + runawayTrailer).read());
+}
+
+} // namespace

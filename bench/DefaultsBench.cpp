@@ -1,0 +1,103 @@
+// Reading and writing the settings record "config" in an application group's defaults, as the extension
+// (one read per menu) and the application (one write per change) do.
+#include "NSUserDefaults.h"
+#include "TemporaryDirectory.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr const char* kGroup = "group.com.example.bench";
+
+Dictionary settingsRecord()
+{
+    Array toolbox;
+    for (int index = 0; index < 60; ++index) {
+        Dictionary tool;
+        tool["type"] = Value(index % 7);
+        tool["subType"] = Value(index);
+        tool["enable"] = Value(index % 3 != 0);
+        tool["name"] = Value("Tool number " + std::to_string(index));
+        tool["icon"] = Value("toolbox_icon_" + std::to_string(index));
+        tool["selectOptionIndex"] = Value(index % 4);
+        toolbox.emplace_back(std::move(tool));
+    }
+    Array folders;
+    for (int index = 0; index < 5; ++index) {
+        Dictionary folder;
+        folder["path"] = Value("/Users/me/Folder " + std::to_string(index));
+        folder["name"] = Value("Folder " + std::to_string(index));
+        folder["enable"] = Value(true);
+        folders.emplace_back(std::move(folder));
+    }
+    Array newFiles;
+    for (std::string extension : { "txt", "md", "docx", "xlsx", "pptx", "json", "py", "sh" }) {
+        Dictionary entry;
+        entry["ext"] = Value(extension);
+        entry["name"] = Value("New " + extension);
+        entry["icon"] = Value("icon_" + extension);
+        entry["enable"] = Value(true);
+        newFiles.emplace_back(std::move(entry));
+    }
+
+    Dictionary config;
+    config["toolboxList"] = Value(toolbox);
+    config["newFileList"] = Value(newFiles);
+    config["sendFileToDirList"] = Value(folders);
+    config["commonDirList"] = Value(folders);
+    config["fileIconList"] = Value(Array {});
+    config["languageType"] = Value(0);
+    config["iCloudMenuModifer"] = Value(131072);
+    for (int flag = 0; flag < 19; ++flag)
+        config["shouldFlag" + std::to_string(flag)] = Value(flag % 2 == 0);
+    return config;
+}
+
+struct Environment {
+    Environment()
+    {
+        NSUserDefaults::registerApplicationGroupForTesting(kGroup);
+        auto suite = NSUserDefaults::initWithSuiteName(kGroup);
+        suite->setObject(Value(config), "config");
+        suite->synchronize();
+    }
+    ScopedPlatformHome home;
+    Dictionary config = settingsRecord();
+};
+
+Environment& environment()
+{
+    static Environment shared;
+    return shared;
+}
+
+void BM_ReadConfigThroughAFreshSuite(benchmark::State& state)
+{
+    environment();
+    for (auto _ : state) {
+        auto suite = NSUserDefaults::initWithSuiteName(kGroup);
+        auto config = suite->dictionaryForKey("config");
+        if (!config || config->size() < 20)
+            state.SkipWithError("config was not read");
+        benchmark::DoNotOptimize(config);
+    }
+}
+BENCHMARK(BM_ReadConfigThroughAFreshSuite)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteConfigAndSynchronize(benchmark::State& state)
+{
+    auto& shared = environment();
+    auto suite = NSUserDefaults::initWithSuiteName(kGroup);
+    auto config = shared.config;
+    int64_t generation = 0;
+    for (auto _ : state) {
+        config.insert_or_assign("languageType", Value(++generation % 10));
+        suite->setObject(Value(config), "config");
+        if (!suite->synchronize())
+            state.SkipWithError("synchronize failed");
+    }
+}
+BENCHMARK(BM_WriteConfigAndSynchronize)->Unit(benchmark::kMicrosecond);
+
+} // namespace
