@@ -45,6 +45,15 @@ namespace {
 
     constexpr std::uint8_t kPNGSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
+    // Pixels per metre are whole numbers, so 144 dpi is stored as 5669: read back whole dots per inch when that
+    // is what the file meant.
+    double inchResolution(std::uint32_t pixelsPerMetre)
+    {
+        double dpi = pixelsPerMetre * kMetresPerInch;
+        double whole = std::round(dpi);
+        return std::abs(dpi - whole) < 0.02 ? whole : dpi;
+    }
+
     // The pHYs chunk's resolution in pixels per inch, when it is given per metre.
     void readPNGResolution(const Data& data, Bitmap& bitmap)
     {
@@ -57,8 +66,8 @@ namespace {
             if (std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
                 const std::uint8_t* body = &data[offset + 8];
                 if (body[8] == 1) {
-                    bitmap.resolutionX = readBigEndian32(body) * kMetresPerInch;
-                    bitmap.resolutionY = readBigEndian32(body + 4) * kMetresPerInch;
+                    bitmap.resolutionX = inchResolution(readBigEndian32(body));
+                    bitmap.resolutionY = inchResolution(readBigEndian32(body + 4));
                 }
                 return;
             }

@@ -35,7 +35,7 @@ enum class NSCompositingOperation {
 class NSGraphicsContext : public NSObject {
 public:
     struct Options {
-        NSSize size;
+        NSSize size {};
         CGFloat scale { 1 };
         bool flipped { false };
     };

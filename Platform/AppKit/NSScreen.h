@@ -15,9 +15,9 @@
 class NSScreen : public NSObject {
 public:
     struct Description {
-        NSRect frame;
+        NSRect frame {};
         // Empty: the frame without a 24-point menu bar at the top.
-        std::optional<NSRect> visibleFrame;
+        std::optional<NSRect> visibleFrame {};
         CGFloat backingScaleFactor { 2 };
         std::uint32_t displayID { 1 };
     };

@@ -19,8 +19,8 @@ enum class NSLineBreakMode {
 // The attributes of drawn or measured text: font (none: the system font of the default size), colour (none:
 // black), and paragraph alignment and line breaking.
 struct NSStringAttributes {
-    std::shared_ptr<NSFont> font;
-    std::shared_ptr<NSColor> foregroundColor;
+    std::shared_ptr<NSFont> font {};
+    std::shared_ptr<NSColor> foregroundColor {};
     NSTextAlignment alignment { NSTextAlignment::natural };
     NSLineBreakMode lineBreakMode { NSLineBreakMode::byWordWrapping };
 };

@@ -16,11 +16,11 @@ class NSGraphicsContext;
 class Renderer {
 public:
     struct Options {
-        NSSize size;
+        NSSize size {};
         CGFloat scale { 1 };
         bool flipped { false };
         // nullptr: the current drawing appearance stays as it is.
-        std::shared_ptr<NSAppearance> appearance;
+        std::shared_ptr<NSAppearance> appearance {};
     };
     using DrawFunction = std::function<void(NSGraphicsContext&)>;
 
