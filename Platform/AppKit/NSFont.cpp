@@ -196,6 +196,7 @@ void NSFont::setFallbackFontFamily(std::string family) { setSetting(s_fallbackFa
 const NSFont::Metrics& NSFont::metrics() const
 {
     std::call_once(m_metricsOnce, [this] {
+        auto held = PangoBackend::lock();
         PangoContext* context = PangoBackend::context();
         if (PangoFont* font = pango_context_load_font(context, m_description)) {
             PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);

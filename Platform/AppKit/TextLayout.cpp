@@ -20,6 +20,7 @@ TextLayout::TextLayout(const std::string& text, const NSStringAttributes& attrib
     , m_attributes(attributes)
     , m_empty(text.empty())
 {
+    auto held = PangoBackend::lock();
     if (!m_attributes.font)
         m_attributes.font = NSFont::systemFontOfSize(NSFont::systemFontSize());
     pango_layout_set_font_description(m_layout, m_attributes.font->pangoDescription());
@@ -78,11 +79,23 @@ TextLayout::TextLayout(const std::string& text, const NSStringAttributes& attrib
     }
 }
 
-TextLayout::~TextLayout() { g_object_unref(m_layout); }
+TextLayout::~TextLayout()
+{
+    auto held = PangoBackend::lock();
+    g_object_unref(m_layout);
+}
 
-int TextLayout::lineCount() const { return m_empty ? 0 : pango_layout_get_line_count(m_layout); }
+int TextLayout::lineCount() const
+{
+    auto held = PangoBackend::lock();
+    return m_empty ? 0 : pango_layout_get_line_count(m_layout);
+}
 
-CGFloat TextLayout::firstBaselineOffset() const { return CGFloat(pango_layout_get_baseline(m_layout)) / PANGO_SCALE; }
+CGFloat TextLayout::firstBaselineOffset() const
+{
+    auto held = PangoBackend::lock();
+    return CGFloat(pango_layout_get_baseline(m_layout)) / PANGO_SCALE;
+}
 
 void TextLayout::drawTopLeft(NSGraphicsContext& context, CGFloat x, CGFloat visualTop) const
 {
@@ -97,7 +110,10 @@ void TextLayout::drawTopLeft(NSGraphicsContext& context, CGFloat x, CGFloat visu
         cairo_scale(cr, 1, -1);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    pango_cairo_show_layout(cr, m_layout);
+    {
+        auto held = PangoBackend::lock();
+        pango_cairo_show_layout(cr, m_layout);
+    }
     cairo_restore(cr);
 }
 

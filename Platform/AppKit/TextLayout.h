@@ -12,7 +12,7 @@ class NSGraphicsContext;
 
 // One text laid out in lines with pango: measured once, drawable many times. Without a width the text takes one
 // line per paragraph; with one, lines break at it (by the attributes' line-break mode) and the height is
-// unlimited. Sizes are unrounded points. Use on one thread.
+// unlimited. Sizes are unrounded points. A layout is used on one thread at a time.
 class TextLayout {
 public:
     TextLayout(const std::string& text, const NSStringAttributes& = {}, std::optional<CGFloat> width = std::nullopt);
