@@ -1,0 +1,445 @@
+#include "ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace ImageCodec {
+
+namespace {
+
+    constexpr double kMetresPerInch = 0.0254;
+
+    bool acceptableSize(long width, long height) { return width > 0 && height > 0 && width <= kMaximumPixels / height; }
+
+    std::uint32_t readBigEndian32(const std::uint8_t* bytes)
+    {
+        return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
+            | std::uint32_t(bytes[3]);
+    }
+
+    void appendBigEndian32(Data& out, std::uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(std::uint8_t(value >> shift));
+    }
+
+    std::uint32_t crc32(const std::uint8_t* bytes, size_t length)
+    {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < length; ++i) {
+            crc ^= bytes[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return crc ^ 0xFFFFFFFFu;
+    }
+
+    // --- PNG ---
+
+    constexpr std::uint8_t kPNGSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+
+    // Pixels per metre are whole numbers, so 144 dpi is stored as 5669: read back whole dots per inch when that
+    // is what the file meant.
+    double inchResolution(std::uint32_t pixelsPerMetre)
+    {
+        double dpi = pixelsPerMetre * kMetresPerInch;
+        double whole = std::round(dpi);
+        return std::abs(dpi - whole) < 0.02 ? whole : dpi;
+    }
+
+    // The pHYs chunk's resolution in pixels per inch, when it is given per metre.
+    void readPNGResolution(const Data& data, Bitmap& bitmap)
+    {
+        size_t offset = 8;
+        while (offset + 8 <= data.size()) {
+            std::uint32_t length = readBigEndian32(&data[offset]);
+            const char* type = reinterpret_cast<const char*>(&data[offset + 4]);
+            if (std::memcmp(type, "IDAT", 4) == 0 || length > data.size() - offset - 8)
+                return;
+            if (std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
+                const std::uint8_t* body = &data[offset + 8];
+                if (body[8] == 1) {
+                    bitmap.resolutionX = inchResolution(readBigEndian32(body));
+                    bitmap.resolutionY = inchResolution(readBigEndian32(body + 4));
+                }
+                return;
+            }
+            offset += size_t(length) + 12;
+        }
+    }
+
+    std::optional<Bitmap> decodePNG(const Data& data)
+    {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
+            return std::nullopt;
+        Bitmap bitmap;
+        bitmap.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        if (!acceptableSize(image.width, image.height)) {
+            png_image_free(&image);
+            return std::nullopt;
+        }
+        image.format = PNG_FORMAT_RGBA;
+        bitmap.width = int(image.width);
+        bitmap.height = int(image.height);
+        bitmap.rgba.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, bitmap.rgba.data(), 0, nullptr))
+            return std::nullopt;
+        readPNGResolution(data, bitmap);
+        return bitmap;
+    }
+
+    // --- JPEG ---
+
+    struct JPEGErrorManager {
+        jpeg_error_mgr base;
+        std::jmp_buf jump;
+    };
+
+    void jpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JPEGErrorManager*>(info->err)->jump, 1); }
+    void jpegSilence(j_common_ptr) { }
+
+    // Kept free of C++ objects with destructors: libjpeg reports errors by jumping back here.
+    bool readJPEG(const Data& data, Bitmap* bitmap)
+    {
+        jpeg_decompress_struct info;
+        JPEGErrorManager error;
+        info.err = jpeg_std_error(&error.base);
+        error.base.error_exit = jpegErrorExit;
+        error.base.output_message = jpegSilence;
+        if (setjmp(error.jump)) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+        jpeg_read_header(&info, TRUE);
+        if (!acceptableSize(info.image_width, info.image_height)) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        info.out_color_space = JCS_EXT_RGBA;
+        jpeg_start_decompress(&info);
+        bitmap->width = int(info.output_width);
+        bitmap->height = int(info.output_height);
+        bitmap->hasAlpha = false;
+        bitmap->rgba.resize(size_t(bitmap->width) * bitmap->height * 4);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = bitmap->rgba.data() + size_t(info.output_scanline) * bitmap->width * 4;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        if (info.density_unit == 1) {
+            bitmap->resolutionX = info.X_density;
+            bitmap->resolutionY = info.Y_density;
+        } else if (info.density_unit == 2) {
+            bitmap->resolutionX = info.X_density * 2.54;
+            bitmap->resolutionY = info.Y_density * 2.54;
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
+
+    struct JPEGOutput {
+        unsigned char* buffer { nullptr };
+        unsigned long size { 0 };
+    };
+
+    bool writeJPEG(const Bitmap& bitmap, int quality, JPEGOutput* output)
+    {
+        jpeg_compress_struct info;
+        JPEGErrorManager error;
+        info.err = jpeg_std_error(&error.base);
+        error.base.error_exit = jpegErrorExit;
+        error.base.output_message = jpegSilence;
+        if (setjmp(error.jump)) {
+            jpeg_destroy_compress(&info);
+            return false;
+        }
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, &output->buffer, &output->size);
+        info.image_width = JDIMENSION(bitmap.width);
+        info.image_height = JDIMENSION(bitmap.height);
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_RGBX;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        if (bitmap.resolutionX > 0 && bitmap.resolutionY > 0 && bitmap.resolutionX < 65536
+            && bitmap.resolutionY < 65536) {
+            info.density_unit = 1;
+            info.X_density = UINT16(std::lround(bitmap.resolutionX));
+            info.Y_density = UINT16(std::lround(bitmap.resolutionY));
+        }
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(bitmap.rgba.data() + size_t(info.next_scanline) * bitmap.width * 4);
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        return true;
+    }
+
+    // --- TIFF ---
+
+    struct MemoryFile {
+        const Data* input { nullptr };
+        Data* output { nullptr };
+        toff_t offset { 0 };
+
+        toff_t size() const { return input ? input->size() : output->size(); }
+    };
+
+    tmsize_t tiffRead(thandle_t handle, void* buffer, tmsize_t count)
+    {
+        auto* file = static_cast<MemoryFile*>(handle);
+        if (!file->input || count < 0 || file->offset >= file->input->size())
+            return 0;
+        size_t available = file->input->size() - size_t(file->offset);
+        size_t amount = std::min(available, size_t(count));
+        std::memcpy(buffer, file->input->data() + file->offset, amount);
+        file->offset += amount;
+        return tmsize_t(amount);
+    }
+
+    tmsize_t tiffWrite(thandle_t handle, void* buffer, tmsize_t count)
+    {
+        auto* file = static_cast<MemoryFile*>(handle);
+        if (!file->output || count < 0)
+            return -1;
+        size_t end = size_t(file->offset) + size_t(count);
+        if (file->output->size() < end)
+            file->output->resize(end);
+        std::memcpy(file->output->data() + file->offset, buffer, size_t(count));
+        file->offset = end;
+        return count;
+    }
+
+    toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+    {
+        auto* file = static_cast<MemoryFile*>(handle);
+        toff_t base = whence == SEEK_CUR ? file->offset : whence == SEEK_END ? file->size() : 0;
+        file->offset = base + offset;
+        return file->offset;
+    }
+
+    int tiffClose(thandle_t) { return 0; }
+    toff_t tiffSize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size(); }
+    int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+    void tiffUnmap(thandle_t, void*, toff_t) { }
+
+    TIFF* openTIFF(MemoryFile& file, const char* mode)
+    {
+        static const bool quiet = [] {
+            TIFFSetErrorHandler(nullptr);
+            TIFFSetWarningHandler(nullptr);
+            return true;
+        }();
+        (void)quiet;
+        return TIFFClientOpen(
+            "memory", mode, &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+    }
+
+    void unpremultiply(std::uint8_t* pixel)
+    {
+        unsigned alpha = pixel[3];
+        if (alpha == 0 || alpha == 255)
+            return;
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = std::uint8_t(std::min(255u, (pixel[channel] * 255u + alpha / 2) / alpha));
+    }
+
+    std::optional<Bitmap> decodeTIFF(const Data& data)
+    {
+        MemoryFile file { &data, nullptr, 0 };
+        TIFF* tiff = openTIFF(file, "r");
+        if (!tiff)
+            return std::nullopt;
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        if (!acceptableSize(width, height)) {
+            TIFFClose(tiff);
+            return std::nullopt;
+        }
+        std::vector<std::uint32_t> raster(size_t(width) * height);
+        if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            TIFFClose(tiff);
+            return std::nullopt;
+        }
+        Bitmap bitmap;
+        bitmap.width = int(width);
+        bitmap.height = int(height);
+        std::uint16_t extraCount = 0;
+        std::uint16_t* extraTypes = nullptr;
+        bitmap.hasAlpha = TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
+        float resolutionX = 0, resolutionY = 0;
+        std::uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolutionX)
+            && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &resolutionY)
+            && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+            double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1;
+            bitmap.resolutionX = resolutionX * factor;
+            bitmap.resolutionY = resolutionY * factor;
+        }
+        TIFFClose(tiff);
+        bitmap.rgba.resize(raster.size() * 4);
+        for (size_t i = 0; i < raster.size(); ++i) {
+            std::uint8_t* pixel = &bitmap.rgba[i * 4];
+            pixel[0] = std::uint8_t(TIFFGetR(raster[i]));
+            pixel[1] = std::uint8_t(TIFFGetG(raster[i]));
+            pixel[2] = std::uint8_t(TIFFGetB(raster[i]));
+            pixel[3] = std::uint8_t(TIFFGetA(raster[i]));
+            if (bitmap.hasAlpha)
+                unpremultiply(pixel);
+        }
+        return bitmap;
+    }
+
+    bool validBitmap(const Bitmap& bitmap)
+    {
+        return acceptableSize(bitmap.width, bitmap.height)
+            && bitmap.rgba.size() == size_t(bitmap.width) * bitmap.height * 4;
+    }
+
+} // namespace
+
+std::optional<Format> sniff(const Data& data)
+{
+    if (data.size() >= 8 && std::memcmp(data.data(), kPNGSignature, 8) == 0)
+        return Format::PNG;
+    if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return Format::JPEG;
+    if (data.size() >= 4
+        && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0)
+            || (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42)))
+        return Format::TIFF;
+    return std::nullopt;
+}
+
+std::optional<Bitmap> decode(const Data& data)
+{
+    auto format = sniff(data);
+    if (!format)
+        return std::nullopt;
+    switch (*format) {
+    case Format::PNG:
+        return decodePNG(data);
+    case Format::JPEG: {
+        Bitmap bitmap;
+        if (!readJPEG(data, &bitmap))
+            return std::nullopt;
+        return bitmap;
+    }
+    case Format::TIFF:
+        return decodeTIFF(data);
+    }
+    return std::nullopt;
+}
+
+std::optional<Data> encodePNG(const Bitmap& bitmap)
+{
+    if (!validBitmap(bitmap))
+        return std::nullopt;
+    std::vector<std::uint8_t> rgb;
+    const void* pixels = bitmap.rgba.data();
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(bitmap.width);
+    image.height = png_uint_32(bitmap.height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!bitmap.hasAlpha) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.reserve(size_t(bitmap.width) * bitmap.height * 3);
+        for (size_t i = 0; i < bitmap.rgba.size(); i += 4)
+            rgb.insert(rgb.end(), &bitmap.rgba[i], &bitmap.rgba[i] + 3);
+        pixels = rgb.data();
+    }
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr))
+        return std::nullopt;
+    Data encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels, 0, nullptr))
+        return std::nullopt;
+    encoded.resize(size);
+
+    // Record the resolution after the header chunk (8 bytes of signature, then 25 of IHDR).
+    constexpr size_t kAfterHeader = 33;
+    if (bitmap.resolutionX > 0 && bitmap.resolutionY > 0 && encoded.size() > kAfterHeader) {
+        Data chunk;
+        appendBigEndian32(chunk, 9);
+        chunk.insert(chunk.end(), { 'p', 'H', 'Y', 's' });
+        appendBigEndian32(chunk, std::uint32_t(std::lround(bitmap.resolutionX / kMetresPerInch)));
+        appendBigEndian32(chunk, std::uint32_t(std::lround(bitmap.resolutionY / kMetresPerInch)));
+        chunk.push_back(1);
+        appendBigEndian32(chunk, crc32(chunk.data() + 4, chunk.size() - 4));
+        encoded.insert(encoded.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    }
+    return encoded;
+}
+
+std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality)
+{
+    if (!validBitmap(bitmap))
+        return std::nullopt;
+    JPEGOutput output;
+    bool written = writeJPEG(bitmap, std::clamp(quality, 0, 100), &output);
+    std::optional<Data> result;
+    if (written && output.buffer)
+        result = Data(output.buffer, output.buffer + output.size);
+    std::free(output.buffer);
+    return result;
+}
+
+std::optional<Data> encodeTIFF(const Bitmap& bitmap)
+{
+    if (!validBitmap(bitmap))
+        return std::nullopt;
+    Data encoded;
+    MemoryFile file { nullptr, &encoded, 0 };
+    TIFF* tiff = openTIFF(file, "w");
+    if (!tiff)
+        return std::nullopt;
+    std::uint16_t samples = bitmap.hasAlpha ? 4 : 3;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(bitmap.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(bitmap.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (bitmap.hasAlpha) {
+        std::uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    double resolutionX = bitmap.resolutionX > 0 ? bitmap.resolutionX : 72;
+    double resolutionY = bitmap.resolutionY > 0 ? bitmap.resolutionY : 72;
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(resolutionX));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(resolutionY));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<std::uint8_t> row(size_t(bitmap.width) * samples);
+    bool ok = true;
+    for (int y = 0; y < bitmap.height && ok; ++y) {
+        const std::uint8_t* source = &bitmap.rgba[size_t(y) * bitmap.width * 4];
+        for (int x = 0; x < bitmap.width; ++x)
+            std::memcpy(&row[size_t(x) * samples], source + size_t(x) * 4, samples);
+        ok = TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tiff);
+    if (!ok)
+        return std::nullopt;
+    return encoded;
+}
+
+} // namespace ImageCodec

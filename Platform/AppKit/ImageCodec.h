@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// PNG, JPEG and TIFF encoding and decoding of 8-bit RGBA bitmaps (not premultiplied, rows from the top), with
+// libpng, libjpeg-turbo and libtiff. Stateless; safe on any thread. Damaged or unknown data gives nullopt.
+namespace ImageCodec {
+
+struct Bitmap {
+    int width { 0 };
+    int height { 0 };
+    bool hasAlpha { true };
+    std::vector<std::uint8_t> rgba;
+    // Pixels per inch as recorded in the file, 0 when it records none.
+    double resolutionX { 0 };
+    double resolutionY { 0 };
+};
+
+enum class Format { PNG, JPEG, TIFF };
+
+// The largest bitmap the decoders accept, in pixels.
+inline constexpr long kMaximumPixels = 1L << 26;
+
+std::optional<Format> sniff(const Data&);
+std::optional<Bitmap> decode(const Data&);
+std::optional<Data> encodePNG(const Bitmap&);
+// Quality 0…100; opacity is dropped.
+std::optional<Data> encodeJPEG(const Bitmap&, int quality);
+std::optional<Data> encodeTIFF(const Bitmap&);
+
+} // namespace ImageCodec

@@ -1,0 +1,135 @@
+#include "NSBitmapImageRep.h"
+
+#include "ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::uint8_t toByte(CGFloat component)
+{
+    if (std::isnan(component))
+        return 0;
+    return std::uint8_t(std::lround(std::clamp(component, 0.0, 1.0) * 255));
+}
+
+CGFloat pointsFor(int pixels, double resolution) { return resolution > 0 ? pixels * 72.0 / resolution : pixels; }
+
+} // namespace
+
+NSBitmapImageRep::NSBitmapImageRep(int pixelsWide, int pixelsHigh, bool hasAlpha)
+    : m_pixelsWide(pixelsWide)
+    , m_pixelsHigh(pixelsHigh)
+    , m_hasAlpha(hasAlpha)
+    , m_size { CGFloat(pixelsWide), CGFloat(pixelsHigh) }
+    , m_pixels(size_t(pixelsWide) * pixelsHigh * 4, 0)
+{
+}
+
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::create(int pixelsWide, int pixelsHigh, bool hasAlpha)
+{
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > ImageCodec::kMaximumPixels / pixelsHigh)
+        return nullptr;
+    auto rep = std::make_shared<NSBitmapImageRep>(pixelsWide, pixelsHigh, hasAlpha);
+    if (!hasAlpha) {
+        for (size_t i = 3; i < rep->m_pixels.size(); i += 4)
+            rep->m_pixels[i] = 255;
+    }
+    return rep;
+}
+
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(const Data& data)
+{
+    auto bitmap = ImageCodec::decode(data);
+    if (!bitmap)
+        return nullptr;
+    auto rep = std::make_shared<NSBitmapImageRep>(0, 0, bitmap->hasAlpha);
+    rep->m_pixelsWide = bitmap->width;
+    rep->m_pixelsHigh = bitmap->height;
+    rep->m_pixels = std::move(bitmap->rgba);
+    rep->m_size = { pointsFor(bitmap->width, bitmap->resolutionX), pointsFor(bitmap->height, bitmap->resolutionY) };
+    return rep;
+}
+
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
+    const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride)
+{
+    auto rep = create(pixelsWide, pixelsHigh, true);
+    if (!rep || !pixels)
+        return nullptr;
+    for (int y = 0; y < pixelsHigh; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(pixels + size_t(y) * stride);
+        std::uint8_t* out = &rep->m_pixels[size_t(y) * pixelsWide * 4];
+        for (int x = 0; x < pixelsWide; ++x) {
+            std::uint32_t argb = row[x];
+            unsigned alpha = argb >> 24;
+            unsigned channels[3] = { (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF };
+            for (int c = 0; c < 3; ++c) {
+                out[c] = alpha == 0 ? 0 : std::uint8_t(std::min(255u, (channels[c] * 255u + alpha / 2) / alpha));
+            }
+            out[3] = std::uint8_t(alpha);
+            out += 4;
+        }
+    }
+    return rep;
+}
+
+std::vector<std::uint32_t> NSBitmapImageRep::premultipliedARGB() const
+{
+    std::vector<std::uint32_t> result(size_t(m_pixelsWide) * m_pixelsHigh);
+    for (size_t i = 0; i < result.size(); ++i) {
+        const std::uint8_t* pixel = &m_pixels[i * 4];
+        unsigned alpha = m_hasAlpha ? pixel[3] : 255;
+        auto premultiply = [alpha](unsigned value) { return (value * alpha + 127) / 255; };
+        result[i]
+            = (alpha << 24) | (premultiply(pixel[0]) << 16) | (premultiply(pixel[1]) << 8) | premultiply(pixel[2]);
+    }
+    return result;
+}
+
+CGColor NSBitmapImageRep::colorAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_pixelsWide || y >= m_pixelsHigh)
+        return { 0, 0, 0, 0 };
+    const std::uint8_t* pixel = &m_pixels[(size_t(y) * m_pixelsWide + x) * 4];
+    return { pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0, m_hasAlpha ? pixel[3] / 255.0 : 1.0 };
+}
+
+void NSBitmapImageRep::setColor(const CGColor& color, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= m_pixelsWide || y >= m_pixelsHigh)
+        return;
+    std::uint8_t* pixel = &m_pixels[(size_t(y) * m_pixelsWide + x) * 4];
+    pixel[0] = toByte(color.red);
+    pixel[1] = toByte(color.green);
+    pixel[2] = toByte(color.blue);
+    pixel[3] = m_hasAlpha ? toByte(color.alpha) : 255;
+}
+
+std::optional<Data> NSBitmapImageRep::representationUsingType(
+    NSBitmapImageFileType type, const NSBitmapImageRepProperties& properties) const
+{
+    ImageCodec::Bitmap bitmap;
+    bitmap.width = m_pixelsWide;
+    bitmap.height = m_pixelsHigh;
+    bitmap.hasAlpha = m_hasAlpha;
+    bitmap.rgba = m_pixels;
+    if (m_size.width > 0 && m_size.height > 0 && (m_size.width != m_pixelsWide || m_size.height != m_pixelsHigh)) {
+        bitmap.resolutionX = m_pixelsWide * 72.0 / m_size.width;
+        bitmap.resolutionY = m_pixelsHigh * 72.0 / m_size.height;
+    }
+    switch (type) {
+    case NSBitmapImageFileType::PNG:
+        return ImageCodec::encodePNG(bitmap);
+    case NSBitmapImageFileType::JPEG: {
+        double factor = properties.compressionFactor.value_or(0.75);
+        if (std::isnan(factor))
+            factor = 0.75;
+        return ImageCodec::encodeJPEG(bitmap, int(std::lround(std::clamp(factor, 0.0, 1.0) * 100)));
+    }
+    case NSBitmapImageFileType::TIFF:
+        return ImageCodec::encodeTIFF(bitmap);
+    }
+    return std::nullopt;
+}

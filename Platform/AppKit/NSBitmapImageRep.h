@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CGColor.h"
+#include "CGGeometry.h"
+#include "NSObject.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+enum class NSBitmapImageFileType { TIFF, JPEG, PNG };
+
+struct NSBitmapImageRepProperties {
+    // JPEG quality 0…1 (default 0.75); ignored by the other types.
+    std::optional<double> compressionFactor {};
+};
+
+// One bitmap of an image: 8-bit RGBA samples, not premultiplied, rows from the top. Its size in points may differ
+// from its pixel count (a 2× bitmap of a 10-point image is 20 pixels wide). Owned by images or callers; not
+// thread-safe while being changed.
+class NSBitmapImageRep : public NSObject {
+public:
+    // A transparent bitmap; nullptr for a non-positive or absurd size.
+    static std::shared_ptr<NSBitmapImageRep> create(int pixelsWide, int pixelsHigh, bool hasAlpha = true);
+    // Decodes PNG, JPEG or TIFF data; nullptr when the data is none of these or is damaged.
+    static std::shared_ptr<NSBitmapImageRep> imageRepWithData(const Data&);
+    // Copies premultiplied native-endian ARGB pixels (cairo's image format).
+    static std::shared_ptr<NSBitmapImageRep> fromPremultipliedARGB(
+        const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride);
+
+    int pixelsWide() const { return m_pixelsWide; }
+    int pixelsHigh() const { return m_pixelsHigh; }
+    int bitsPerSample() const { return 8; }
+    int samplesPerPixel() const { return 4; }
+    int bitsPerPixel() const { return 32; }
+    int bytesPerRow() const { return m_pixelsWide * 4; }
+    // Whether the opacity samples carry information; an opaque source's bitmap still holds them, all 255.
+    bool hasAlpha() const { return m_hasAlpha; }
+    void setAlpha(bool hasAlpha) { m_hasAlpha = hasAlpha; }
+
+    NSSize size() const { return m_size; }
+    void setSize(NSSize size) { m_size = size; }
+
+    std::uint8_t* bitmapData() { return m_pixels.data(); }
+    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+
+    // The colour of one pixel (x from the left, y from the top); clear outside the bitmap.
+    CGColor colorAt(int x, int y) const;
+    void setColor(const CGColor&, int x, int y);
+
+    // Encodes the bitmap; nullopt when the encoder fails.
+    std::optional<Data> representationUsingType(NSBitmapImageFileType, const NSBitmapImageRepProperties& = {}) const;
+    std::optional<Data> TIFFRepresentation() const { return representationUsingType(NSBitmapImageFileType::TIFF); }
+
+    // The pixels as premultiplied native-endian ARGB rows of 4 × pixelsWide bytes, for drawing.
+    std::vector<std::uint32_t> premultipliedARGB() const;
+
+    NSBitmapImageRep(int pixelsWide, int pixelsHigh, bool hasAlpha);
+
+private:
+    int m_pixelsWide;
+    int m_pixelsHigh;
+    bool m_hasAlpha;
+    NSSize m_size;
+    std::vector<std::uint8_t> m_pixels;
+};

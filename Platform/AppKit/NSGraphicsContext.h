@@ -1,0 +1,125 @@
+#pragma once
+
+#include "CGColor.h"
+#include "CGGeometry.h"
+#include "NSObject.h"
+
+#include <memory>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+class NSBitmapImageRep;
+
+enum class NSCompositingOperation {
+    clear,
+    copy,
+    sourceOver,
+    sourceIn,
+    sourceOut,
+    sourceAtop,
+    destinationOver,
+    destinationIn,
+    destinationOut,
+    destinationAtop,
+    XOR,
+    plusLighter,
+    multiply,
+};
+
+// A drawing destination: a transparent bitmap of a size in points at a scale (pixels per point), drawn with
+// cairo. Unflipped contexts have their origin at the bottom left with y growing upwards, flipped ones at the top
+// left. Keeps a stack of graphics states (transform, clip, colours, compositing). One context per drawing job,
+// used on one thread at a time; each thread has its own current context.
+class NSGraphicsContext : public NSObject {
+public:
+    struct Options {
+        NSSize size {};
+        CGFloat scale { 1 };
+        bool flipped { false };
+    };
+    // nullptr when the bitmap cannot be made (no or absurd size).
+    static std::shared_ptr<NSGraphicsContext> bitmapContext(const Options&);
+    ~NSGraphicsContext() override;
+
+    // The context that drawing on this thread goes to, or nullptr.
+    static std::shared_ptr<NSGraphicsContext> currentContext();
+    static void setCurrentContext(std::shared_ptr<NSGraphicsContext>);
+
+    NSSize size() const { return m_options.size; }
+    CGFloat scale() const { return m_options.scale; }
+    bool isFlipped() const { return m_options.flipped; }
+    int pixelsWide() const { return m_pixelsWide; }
+    int pixelsHigh() const { return m_pixelsHigh; }
+
+    void saveGraphicsState();
+    // Does nothing when no state is saved.
+    void restoreGraphicsState();
+
+    // The current transform, from user space to the context's base point space.
+    CGAffineTransform CTM() const;
+    // Applies the transform before the current one (as the platform's concat does).
+    void concatCTM(const CGAffineTransform&);
+    void translateBy(CGFloat dx, CGFloat dy);
+    void scaleBy(CGFloat sx, CGFloat sy);
+    void rotateBy(CGFloat radians);
+    // Intersects the clip with the rectangle (in user space).
+    void clipToRect(const NSRect&);
+
+    const CGColor& fillColor() const { return m_state.fill; }
+    const CGColor& strokeColor() const { return m_state.stroke; }
+    void setFillColor(const CGColor& color) { m_state.fill = color; }
+    void setStrokeColor(const CGColor& color) { m_state.stroke = color; }
+    NSCompositingOperation compositingOperation() const { return m_state.operation; }
+    void setCompositingOperation(NSCompositingOperation operation) { m_state.operation = operation; }
+
+    // Fills the rectangle with the fill colour and the compositing operation.
+    void fillRect(const NSRect&);
+    // Clears everything to transparent (ignores clip and transform).
+    void clear();
+
+    // The pixels drawn so far, as an RGBA bitmap whose size in points is the context's.
+    std::shared_ptr<NSBitmapImageRep> bitmapImageRep();
+
+    // The backend, for the drawing classes of this library.
+    cairo_t* cairo() const { return m_cairo; }
+    cairo_surface_t* surface() const { return m_surface; }
+    // Applies the colour and compositing operation as cairo's source and operator.
+    void applyFill() const;
+    void applyStroke() const;
+    void applyOperation() const;
+
+    NSGraphicsContext(const Options&, int pixelsWide, int pixelsHigh, cairo_surface_t*);
+
+private:
+    struct State {
+        CGColor fill { 0, 0, 0, 1 };
+        CGColor stroke { 0, 0, 0, 1 };
+        NSCompositingOperation operation { NSCompositingOperation::sourceOver };
+    };
+    Options m_options;
+    int m_pixelsWide;
+    int m_pixelsHigh;
+    cairo_surface_t* m_surface;
+    cairo_t* m_cairo;
+    State m_state;
+    std::vector<State> m_savedStates;
+};
+
+// Makes a context current on this thread for the life of the object, then restores the previous one.
+class NSGraphicsContextScope {
+public:
+    explicit NSGraphicsContextScope(std::shared_ptr<NSGraphicsContext>);
+    ~NSGraphicsContextScope();
+    NSGraphicsContextScope(const NSGraphicsContextScope&) = delete;
+    NSGraphicsContextScope& operator=(const NSGraphicsContextScope&) = delete;
+
+private:
+    std::shared_ptr<NSGraphicsContext> m_previous;
+};
+
+// Fills the rectangle in the current context with its fill colour, replacing what is there (copy), as the
+// platform's function does; does nothing without a context.
+void NSRectFill(const NSRect&);
+void NSRectFillUsingOperation(const NSRect&, NSCompositingOperation);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+class NSColor;
+class NSFont;
+
+enum class NSTextAlignment { left, right, center, justified, natural };
+
+enum class NSLineBreakMode {
+    byWordWrapping,
+    byCharWrapping,
+    byClipping,
+    byTruncatingHead,
+    byTruncatingTail,
+    byTruncatingMiddle,
+};
+
+// The attributes of drawn or measured text: font (none: the system font of the default size), colour (none:
+// black), and paragraph alignment and line breaking.
+struct NSStringAttributes {
+    std::shared_ptr<NSFont> font {};
+    std::shared_ptr<NSColor> foregroundColor {};
+    NSTextAlignment alignment { NSTextAlignment::natural };
+    NSLineBreakMode lineBreakMode { NSLineBreakMode::byWordWrapping };
+};

@@ -1,0 +1,209 @@
+#include "NSBitmapImageRep.h"
+#include "NSColor.h"
+#include "NSImage.h"
+#include "NSScreen.h"
+#include "TemporaryDirectory.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 4 × 3 bitmap with distinct opaque corners and one half-transparent pixel.
+std::shared_ptr<NSBitmapImageRep> sampleBitmap()
+{
+    auto rep = NSBitmapImageRep::create(4, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x)
+            rep->setColor({ 0.2, 0.4, 0.6, 1 }, x, y);
+    }
+    rep->setColor({ 1, 0, 0, 1 }, 0, 0);
+    rep->setColor({ 0, 1, 0, 1 }, 3, 0);
+    rep->setColor({ 0, 0, 1, 1 }, 0, 2);
+    rep->setColor({ 1, 1, 1, 128 / 255.0 }, 3, 2);
+    return rep;
+}
+
+void expectNear(const CGColor& actual, const CGColor& expected, double tolerance)
+{
+    EXPECT_NEAR(actual.red, expected.red, tolerance);
+    EXPECT_NEAR(actual.green, expected.green, tolerance);
+    EXPECT_NEAR(actual.blue, expected.blue, tolerance);
+    EXPECT_NEAR(actual.alpha, expected.alpha, tolerance);
+}
+
+TEST(Image, LosslessRoundTripsKeepEveryPixel)
+{
+    auto rep = sampleBitmap();
+    for (auto type : { NSBitmapImageFileType::PNG, NSBitmapImageFileType::TIFF }) {
+        SCOPED_TRACE(int(type));
+        auto data = rep->representationUsingType(type);
+        ASSERT_TRUE(data);
+        auto image = NSImage::imageWithData(*data);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), NSMakeSize(4, 3));
+        auto decoded = image->representations().at(0);
+        EXPECT_EQ(decoded->pixelsWide(), 4);
+        EXPECT_EQ(decoded->pixelsHigh(), 3);
+        EXPECT_TRUE(decoded->hasAlpha());
+        EXPECT_EQ(decoded->pixels(), rep->pixels());
+    }
+}
+
+TEST(Image, JPEGRoundTripIsCloseAndOpaque)
+{
+    auto rep = NSBitmapImageRep::create(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            rep->setColor(x < 8 ? CGColor { 0.9, 0.1, 0.1, 1 } : CGColor { 0.1, 0.1, 0.9, 1 }, x, y);
+    }
+    auto best = rep->representationUsingType(NSBitmapImageFileType::JPEG, { .compressionFactor = 1.0 });
+    auto worst = rep->representationUsingType(NSBitmapImageFileType::JPEG, { .compressionFactor = 0.0 });
+    ASSERT_TRUE(best && worst);
+    EXPECT_GT(best->size(), worst->size());
+    auto decoded = NSBitmapImageRep::imageRepWithData(*best);
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->hasAlpha());
+    expectNear(decoded->colorAt(2, 2), { 0.9, 0.1, 0.1, 1 }, 0.05);
+    expectNear(decoded->colorAt(13, 13), { 0.1, 0.1, 0.9, 1 }, 0.05);
+}
+
+TEST(Image, PointSizeFollowsTheRecordedResolution)
+{
+    auto rep = sampleBitmap();
+    rep->setSize({ 2, 1.5 });
+    for (auto type : { NSBitmapImageFileType::PNG, NSBitmapImageFileType::TIFF, NSBitmapImageFileType::JPEG }) {
+        SCOPED_TRACE(int(type));
+        auto image = NSImage::imageWithData(*rep->representationUsingType(type));
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->size().width, 2, 0.01);
+        EXPECT_NEAR(image->size().height, 1.5, 0.01);
+    }
+}
+
+TEST(Image, DamagedOrUnknownDataGivesNoImage)
+{
+    auto png = *sampleBitmap()->representationUsingType(NSBitmapImageFileType::PNG);
+    auto tiff = *sampleBitmap()->representationUsingType(NSBitmapImageFileType::TIFF);
+    auto jpeg = *sampleBitmap()->representationUsingType(NSBitmapImageFileType::JPEG);
+    struct Case {
+        const char* name;
+        Data data;
+    } cases[] = {
+        { "empty", {} },
+        { "text", { 'h', 'e', 'l', 'l', 'o' } },
+        { "png header only", Data(png.begin(), png.begin() + 20) },
+        { "png truncated", Data(png.begin(), png.begin() + long(png.size()) - 20) },
+        { "tiff header only", Data(tiff.begin(), tiff.begin() + 8) },
+        { "jpeg header only", Data(jpeg.begin(), jpeg.begin() + 4) },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NSImage::imageWithData(c.data), nullptr);
+    }
+    EXPECT_EQ(NSImage::imageWithContentsOfFile("/nonexistent/image.png"), nullptr);
+}
+
+TEST(Image, FromFileAndNamedThroughTheResolver)
+{
+    TemporaryDirectory folder;
+    auto png = *sampleBitmap()->representationUsingType(NSBitmapImageFileType::PNG);
+    std::string path = folder.writeFile("icon.png", std::string(png.begin(), png.end()));
+    auto image = NSImage::imageWithContentsOfFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), NSMakeSize(4, 3));
+
+    EXPECT_EQ(NSImage::imageNamed("icon"), nullptr);
+    int asked = 0;
+    NSImage::setNamedImageResolver([&](const std::string& name) -> std::shared_ptr<NSImage> {
+        ++asked;
+        return name == "icon" ? NSImage::imageWithContentsOfFile(path) : nullptr;
+    });
+    auto named = NSImage::imageNamed("icon");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->name(), "icon");
+    EXPECT_EQ(NSImage::imageNamed("icon"), named);
+    EXPECT_EQ(NSImage::imageNamed("missing"), nullptr);
+    EXPECT_EQ(asked, 2);
+    NSImage::setNamedImageResolver(nullptr);
+    EXPECT_EQ(NSImage::imageNamed("icon"), nullptr);
+}
+
+TEST(Image, EmptyImageAndLockFocusDrawing)
+{
+    NSImage empty;
+    EXPECT_EQ(empty.size(), CGSizeZero);
+    EXPECT_FALSE(empty.isValid());
+    EXPECT_FALSE(empty.TIFFRepresentation());
+
+    auto image = NSImage::imageWithSize({ 10, 10 }, false, [](const NSRect&) {
+        NSColor::redColor()->setFill();
+        NSRectFill(NSMakeRect(0, 0, 10, 5)); // the lower half
+        return true;
+    });
+    ASSERT_TRUE(image->isValid());
+    auto rep = image->representations().at(0);
+    // Drawn at the main screen's scale.
+    EXPECT_EQ(rep->pixelsWide(), 20);
+    EXPECT_EQ(rep->size(), NSMakeSize(10, 10));
+    EXPECT_EQ(rep->colorAt(5, 15), (CGColor { 1, 0, 0, 1 }));
+    EXPECT_EQ(rep->colorAt(5, 5).alpha, 0);
+    EXPECT_EQ(NSGraphicsContext::currentContext(), nullptr);
+
+    auto failed = NSImage::imageWithSize({ 10, 10 }, false, [](const NSRect&) { return false; });
+    EXPECT_FALSE(failed->isValid());
+}
+
+TEST(Image, TintKeepsShapeAndReplacesColour)
+{
+    auto source = NSImage::imageWithSize({ 4, 4 }, false, [](const NSRect&) {
+        NSColor::blackColor()->setFill();
+        NSRectFill(NSMakeRect(0, 0, 2, 4)); // the left half
+        return true;
+    });
+    source->setTemplate(true);
+    auto tinted = source->tintedWithColor(*NSColor::blueColor());
+    EXPECT_FALSE(tinted->isTemplate());
+    auto rep = tinted->representations().at(0);
+    expectNear(rep->colorAt(1, 1), { 0, 0, 1, 1 }, 0.01);
+    EXPECT_EQ(rep->colorAt(6, 1).alpha, 0);
+}
+
+TEST(Image, BestRepresentationCoversTheDestination)
+{
+    NSImage image({ 10, 10 });
+    auto small = NSBitmapImageRep::create(10, 10);
+    auto large = NSBitmapImageRep::create(20, 20);
+    image.addRepresentation(large);
+    image.addRepresentation(small);
+    EXPECT_EQ(image.bestRepresentationForPixelSize({ 10, 10 }), small);
+    EXPECT_EQ(image.bestRepresentationForPixelSize({ 15, 15 }), large);
+    EXPECT_EQ(image.bestRepresentationForPixelSize({ 50, 50 }), large);
+    EXPECT_EQ(NSBitmapImageRep::create(0, 5), nullptr);
+    EXPECT_EQ(NSBitmapImageRep::create(1 << 20, 1 << 20), nullptr);
+}
+
+TEST(Screen, DefaultListAndSettableList)
+{
+    auto main = NSScreen::mainScreen();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->frame(), CGRectMake(0, 0, 1440, 900));
+    EXPECT_EQ(main->backingScaleFactor(), 2);
+    EXPECT_LT(main->visibleFrame().size.height, 900);
+    EXPECT_EQ(main->deviceDescription().at("NSScreenNumber").toUInt64(), 1u);
+
+    NSScreen::setScreens({});
+    EXPECT_EQ(NSScreen::mainScreen(), nullptr);
+    auto second = std::make_shared<NSScreen>(NSScreen::Description { .frame = CGRectMake(1440, 0, 1920, 1080),
+        .visibleFrame = std::nullopt,
+        .backingScaleFactor = 1,
+        .displayID = 7 });
+    NSScreen::setScreens({ second, main });
+    EXPECT_EQ(NSScreen::mainScreen(), second);
+    EXPECT_EQ(NSScreen::screens().size(), 2u);
+    NSScreen::resetScreens();
+    EXPECT_EQ(NSScreen::mainScreen()->frame().size.width, 1440);
+}
+
+} // namespace

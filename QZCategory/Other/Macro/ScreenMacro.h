@@ -1,0 +1,8 @@
+#pragma once
+
+#include "CGGeometry.h"
+
+// The main screen's backing scale and frame size, read anew on every call; 0 without a main screen.
+CGFloat kScreenScale();
+CGFloat kScreenWidth();
+CGFloat kScreenHeight();
