@@ -1,9 +1,9 @@
 #include "Date+Extensions.h"
 
+#include "Clock.h"
 #include "NSCalendar.h"
 #include "NSDateFormatter.h"
 
-#include <chrono>
 
 std::string rawValue(Weekday weekday)
 {
@@ -42,11 +42,7 @@ namespace {
 
     std::shared_ptr<NSCalendar> calendar() { return NSCalendar::currentCalendar(); }
 
-    Date now()
-    {
-        auto since1970 = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        return Date::fromUnixTime(since1970);
-    }
+    Date now() { return Clock::current()->date(); }
 
     Date adding(NSCalendarUnit unit, long amount, Date date)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RawValue.h"
 #include "Value.h"
 
 #include <optional>
@@ -9,7 +10,6 @@
 
 enum class Weekday { monday, tuesday, wednesday, thursday, friday, saturday, sunday };
 
-template <typename E> std::optional<E> fromRaw(const std::string& raw);
 // "Monday" ... "Sunday".
 std::string rawValue(Weekday weekday);
 // Exactly the seven English names, case-sensitive.

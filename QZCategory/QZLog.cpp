@@ -1,7 +1,9 @@
 #include "QZLog.h"
 
+#include "NSBundle.h"
 #include "NSJSONSerialization.h"
 #include "NSProcessInfo.h"
+#include "Other/Macro/AppInfo.h"
 #include "SystemLog.h"
 
 #include <algorithm>
@@ -16,17 +18,12 @@ namespace {
 // Collections nested deeper than this are not descended into.
 constexpr unsigned kMaximumDepth = 255;
 
-std::atomic<std::shared_ptr<const std::string>>& subsystemStorage()
-{
-    static std::atomic<std::shared_ptr<const std::string>> subsystem;
-    return subsystem;
-}
-
+// The main bundle's identifier; the application's name when the bundle has none.
 std::string subsystem()
 {
-    if (auto value = subsystemStorage().load(std::memory_order_acquire))
-        return *value;
-    return NSProcessInfo::processInfo()->processName();
+    if (auto identifier = NSBundle::mainBundle()->bundleIdentifier(); identifier && !identifier->empty())
+        return *identifier;
+    return kApp_Name();
 }
 
 bool isValidUTF8(const Data& bytes)
@@ -189,11 +186,6 @@ std::string __QZLogStyle::mark() const
         return "🚩";
     }
     return {};
-}
-
-void setLogSubsystem(std::string subsystem)
-{
-    subsystemStorage().store(std::make_shared<const std::string>(std::move(subsystem)), std::memory_order_release);
 }
 
 void QZLog(const std::vector<Value>& items, const __QZLogStyle& style, std::string_view file, std::string_view function,

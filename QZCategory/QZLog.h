@@ -47,10 +47,6 @@ private:
 void QZLog(const std::vector<Value>& items, const __QZLogStyle& style, std::string_view file, std::string_view function,
     int line);
 
-// The unified log's subsystem for QZLog lines: the main bundle's identifier, set at start-up.
-// Until it is set, the process name stands in.
-void setLogSubsystem(std::string subsystem);
-
 // QZLOG(items...): logs with the default style and the call site's position; the items are not even
 // built while logging is off.
 #define QZLOG(...)                                                                                                     \

@@ -93,6 +93,17 @@ void QZUserDefaults::setBoolForKey(bool value, const std::string& key)
 
 bool QZUserDefaults::boolForKey(const std::string& key) const { return userDefaults()->boolForKey(key); }
 
+void QZUserDefaults::setURLForKey(const std::shared_ptr<NSURL>& url, const std::string& key)
+{
+    userDefaults()->setURL(url, key);
+    userDefaults()->synchronize();
+}
+
+std::shared_ptr<NSURL> QZUserDefaults::urlForKey(const std::string& key) const
+{
+    return userDefaults()->URLForKey(key);
+}
+
 void QZUserDefaults::setObjectsWithKeys(const Dictionary& values)
 {
     for (auto& [key, value] : values)
@@ -223,6 +234,17 @@ bool QZUserDefaults::boolForGroupKey(const std::string& key) const
     return readOr(m_groupDefaults, false, [&](NSUserDefaults& suite) { return suite.boolForKey(key); });
 }
 
+void QZUserDefaults::setURLForGroupKey(const std::shared_ptr<NSURL>& url, const std::string& key)
+{
+    writeAndSynchronize(m_groupDefaults, [&](NSUserDefaults& suite) { suite.setURL(url, key); });
+}
+
+std::shared_ptr<NSURL> QZUserDefaults::urlForGroupKey(const std::string& key) const
+{
+    return readOr(
+        m_groupDefaults, std::shared_ptr<NSURL>(), [&](NSUserDefaults& suite) { return suite.URLForKey(key); });
+}
+
 void QZUserDefaults::setObjectsWithGroupKeys(const Dictionary& values)
 {
     for (auto& [key, value] : values) {
@@ -315,6 +337,17 @@ void QZUserDefaults::setBoolForGroup(const std::string& name, const std::string&
 bool QZUserDefaults::boolForGroup(const std::string& name, const std::string& key) const
 {
     return readOr(groupDefaultsWithName(name), false, [&](NSUserDefaults& suite) { return suite.boolForKey(key); });
+}
+
+void QZUserDefaults::setURLForGroup(const std::string& name, const std::string& key, const std::shared_ptr<NSURL>& url)
+{
+    writeAndSynchronize(groupDefaultsWithName(name), [&](NSUserDefaults& suite) { suite.setURL(url, key); });
+}
+
+std::shared_ptr<NSURL> QZUserDefaults::urlForGroup(const std::string& name, const std::string& key) const
+{
+    return readOr(groupDefaultsWithName(name), std::shared_ptr<NSURL>(),
+        [&](NSUserDefaults& suite) { return suite.URLForKey(key); });
 }
 
 void QZUserDefaults::setObjectsWithKeysForGroup(const std::string& name, const Dictionary& values)

@@ -43,6 +43,8 @@ public:
     double doubleForKey(const std::string& key) const;
     void setBoolForKey(bool value, const std::string& key);
     bool boolForKey(const std::string& key) const;
+    void setURLForKey(const std::shared_ptr<NSURL>& url, const std::string& key);
+    std::shared_ptr<NSURL> urlForKey(const std::string& key) const;
     void setObjectsWithKeys(const Dictionary& values);
 
     // The current group suite; nullptr until setGroupName succeeds.
@@ -67,6 +69,8 @@ public:
     double doubleForGroupKey(const std::string& key) const;
     void setBoolForGroupKey(bool value, const std::string& key);
     bool boolForGroupKey(const std::string& key) const;
+    void setURLForGroupKey(const std::shared_ptr<NSURL>& url, const std::string& key);
+    std::shared_ptr<NSURL> urlForGroupKey(const std::string& key) const;
     void setObjectsWithGroupKeys(const Dictionary& values);
 
     // Registers a suite by name (returning the one already registered); nullptr for an empty or refused name.
@@ -92,6 +96,8 @@ public:
     double doubleForGroup(const std::string& name, const std::string& key) const;
     void setBoolForGroup(const std::string& name, const std::string& key, bool value);
     bool boolForGroup(const std::string& name, const std::string& key) const;
+    void setURLForGroup(const std::string& name, const std::string& key, const std::shared_ptr<NSURL>& url);
+    std::shared_ptr<NSURL> urlForGroup(const std::string& name, const std::string& key) const;
     void setObjectsWithKeysForGroup(const std::string& name, const Dictionary& values);
 
 private:

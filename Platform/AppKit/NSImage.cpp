@@ -1,8 +1,10 @@
 #include "NSImage.h"
 
 #include "NSBitmapImageRep.h"
+#include "NSBundle.h"
 #include "NSColor.h"
 #include "NSScreen.h"
+#include "NSString.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -16,7 +18,22 @@
 namespace {
 
 std::mutex s_namedMutex;
-NSImage::NamedImageResolver s_resolver;
+std::shared_ptr<NSImage> mainBundleImage(const std::string& name)
+{
+    auto bundle = NSBundle::mainBundle();
+    auto extension = NSString::pathExtension(name);
+    if (!extension.empty()) {
+        auto path = bundle->pathForResource(NSString::deletingPathExtension(name), extension);
+        return path ? NSImage::imageWithContentsOfFile(*path) : nullptr;
+    }
+    for (const char* type : { "png", "tiff", "jpg", "jpeg" }) {
+        if (auto path = bundle->pathForResource(name, type))
+            return NSImage::imageWithContentsOfFile(*path);
+    }
+    return nullptr;
+}
+
+NSImage::NamedImageResolver s_resolver = mainBundleImage;
 std::map<std::string, std::shared_ptr<NSImage>> s_namedImages;
 
 CGFloat focusScale()
@@ -77,7 +94,7 @@ std::shared_ptr<NSImage> NSImage::imageNamed(const std::string& name)
 void NSImage::setNamedImageResolver(NamedImageResolver resolver)
 {
     std::lock_guard lock(s_namedMutex);
-    s_resolver = std::move(resolver);
+    s_resolver = resolver ? std::move(resolver) : mainBundleImage;
     s_namedImages.clear();
 }
 

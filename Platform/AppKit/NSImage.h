@@ -40,8 +40,9 @@ public:
     static std::shared_ptr<NSImage> imageWithContentsOfFile(const std::string& path);
     // Asks the resolver once per name and keeps what it found; nullptr when nothing is found.
     static std::shared_ptr<NSImage> imageNamed(const std::string& name);
-    // Where imageNamed looks (the application's bundle resources, wired at start). Replacing it forgets the
-    // images found so far. Process-wide.
+    // Where imageNamed looks; by default the main bundle's resources (a name with an extension as it is,
+    // otherwise as PNG, TIFF or JPEG). Replacing it forgets the images found so far; nullptr restores the
+    // default. Process-wide.
     static void setNamedImageResolver(NamedImageResolver);
     // An image drawn once, now, by the handler into a bitmap of the size at the main screen's scale; the
     // handler gets the destination rectangle and answers whether it drew.

@@ -4,6 +4,7 @@
 #include "GroupContainer.h"
 #include "NSBundle.h"
 #include "NSProcessInfo.h"
+#include "NSString.h"
 #include "PlatformPaths.h"
 #include "PropertyList.h"
 #include "SystemLog.h"
@@ -221,6 +222,32 @@ void NSUserDefaults::setFloat(float value, const std::string& key) { setObject(V
 void NSUserDefaults::setDouble(double value, const std::string& key) { setObject(Value(value), key); }
 
 void NSUserDefaults::setBool(bool value, const std::string& key) { setObject(Value(value), key); }
+
+void NSUserDefaults::setURL(const std::shared_ptr<NSURL>& url, const std::string& key)
+{
+    if (!url) {
+        removeObjectForKey(key);
+        return;
+    }
+    if (url->isFileURL()) {
+        setObject(Value(NSString::abbreviatingWithTildeInPath(url->path())), key);
+        return;
+    }
+    auto& text = url->absoluteString();
+    setObject(Value(Data(text.begin(), text.end())), key);
+}
+
+std::shared_ptr<NSURL> NSUserDefaults::URLForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    if (!value)
+        return nullptr;
+    if (auto* path = value->string())
+        return path->empty() ? nullptr : NSURL::fileURLWithPath(NSString::expandingTildeInPath(*path));
+    if (auto* data = value->data())
+        return NSURL::URLWithString(std::string(data->begin(), data->end()));
+    return nullptr;
+}
 
 bool NSUserDefaults::synchronize()
 {

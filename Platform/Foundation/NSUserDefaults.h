@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NSObject.h"
+#include "NSURL.h"
 #include "Value.h"
 
 #include <cstdint>
@@ -51,6 +52,11 @@ public:
     void setFloat(float value, const std::string& key);
     void setDouble(double value, const std::string& key);
     void setBool(bool value, const std::string& key);
+    // A file URL is stored as its path with the home folder abbreviated to "~"; any other URL as data holding
+    // its absolute string (the stand-in for the platform's archived form). nullptr removes the key.
+    void setURL(const std::shared_ptr<NSURL>& url, const std::string& key);
+    // A stored string reads as a file URL of the tilde-expanded path; stored data as the URL it holds.
+    std::shared_ptr<NSURL> URLForKey(const std::string& key) const;
 
     // Writes this domain's pending changes and picks up other processes' changes; false when writing failed.
     bool synchronize();

@@ -1,7 +1,10 @@
+#include "NSBundle.h"
 #include "NSProcessInfo.h"
 #include "PlatformTestFixture.h"
 #include "QZLog.h"
 #include "SystemLog.h"
+#include "TemporaryDirectory.h"
+#include "TestBundle.h"
 #include "__QZLog.h"
 
 #include <gmock/gmock.h>
@@ -99,7 +102,9 @@ TEST_F(QZLogTest, OutputGoesToTheConsoleBeforeSystem26AndToTheUnifiedLogFrom26)
     EXPECT_EQ(m_entries[0].kind, SystemLog::Entry::Kind::Console);
 
     NSProcessInfo::processInfo()->setOperatingSystemVersionForTesting(NSOperatingSystemVersion { 26, 0, 0 });
-    setLogSubsystem("com.example.Clickora");
+    TemporaryDirectory folder;
+    TestBundle(folder / "Example.app").setInfo({ { "CFBundleIdentifier", Value("com.example.Clickora") } });
+    NSBundle::setMainBundlePathForTesting(folder / "Example.app");
     QZ_LOG_MORE = false;
     EXPECT_EQ(logged({ "line" }), "line");
     EXPECT_EQ(m_entries[0].kind, SystemLog::Entry::Kind::Unified);
@@ -112,6 +117,7 @@ TEST_F(QZLogTest, OutputGoesToTheConsoleBeforeSystem26AndToTheUnifiedLogFrom26)
     QZLOG("from the macro");
     ASSERT_EQ(m_entries.size(), 1u);
     EXPECT_EQ(m_entries[0].message, "from the macro\n[ TestBody 第" + std::to_string(line) + "行 ] in QZLogTests.cpp");
+    NSBundle::setMainBundlePathForTesting(std::nullopt);
 }
 
 // Fake event monitors standing in for the AppKit ones.

@@ -228,3 +228,29 @@ TEST_F(QZUserDefaultsTest, SharedIsOneInstance)
 }
 
 } // namespace
+
+TEST_F(QZUserDefaultsTest, URLsRoundTripInEveryFamily)
+{
+    m_defaults.setGroupName(kGroup);
+    ASSERT_TRUE(m_defaults.addGroupWithName(kArchiveGroup));
+    auto file = NSURL::fileURLWithPath(m_home.path("Documents/a b#1.txt"));
+    auto web = NSURL::URLWithString("https://example.com/path?q=1");
+
+    m_defaults.setURLForKey(file, "file");
+    m_defaults.setURLForGroupKey(web, "web");
+    m_defaults.setURLForGroup(kArchiveGroup, "file", file);
+    EXPECT_EQ(onDisk(standardFile())["file"], Value("~/Documents/a b#1.txt")) << "stored as a tilde path";
+
+    ASSERT_TRUE(m_defaults.urlForKey("file"));
+    EXPECT_EQ(m_defaults.urlForKey("file")->path(), file->path());
+    ASSERT_TRUE(m_defaults.urlForGroupKey("web"));
+    EXPECT_EQ(m_defaults.urlForGroupKey("web")->absoluteString(), web->absoluteString());
+    ASSERT_TRUE(m_defaults.urlForGroup(kArchiveGroup, "file"));
+    EXPECT_EQ(m_defaults.urlForGroup(kArchiveGroup, "file")->path(), file->path());
+
+    m_defaults.setURLForKey(nullptr, "file");
+    EXPECT_EQ(m_defaults.urlForKey("file"), nullptr);
+    m_defaults.setObjectForKey(Value(3), "number");
+    EXPECT_EQ(m_defaults.urlForKey("number"), nullptr) << "a number is no URL";
+    EXPECT_EQ(m_defaults.urlForGroup("com.example.unregistered", "file"), nullptr);
+}

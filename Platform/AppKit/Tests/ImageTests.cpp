@@ -1,8 +1,10 @@
 #include "NSBitmapImageRep.h"
+#include "NSBundle.h"
 #include "NSColor.h"
 #include "NSImage.h"
 #include "NSScreen.h"
 #include "TemporaryDirectory.h"
+#include "TestBundle.h"
 
 #include <cmath>
 #include <fstream>
@@ -128,6 +130,17 @@ TEST(Image, FromFileAndNamedThroughTheResolver)
     EXPECT_EQ(asked, 2);
     NSImage::setNamedImageResolver(nullptr);
     EXPECT_EQ(NSImage::imageNamed("icon"), nullptr);
+
+    // The default looks in the main bundle's resources.
+    TestBundle(folder / "App.app").writeResource("icon.png", std::string(png.begin(), png.end()));
+    NSBundle::setMainBundlePathForTesting(folder / "App.app");
+    NSImage::setNamedImageResolver(nullptr);
+    ASSERT_TRUE(NSImage::imageNamed("icon"));
+    EXPECT_EQ(NSImage::imageNamed("icon")->size(), NSMakeSize(4, 3));
+    ASSERT_TRUE(NSImage::imageNamed("icon.png"));
+    EXPECT_EQ(NSImage::imageNamed("icon.tiff"), nullptr);
+    NSBundle::setMainBundlePathForTesting(std::nullopt);
+    NSImage::setNamedImageResolver(nullptr);
 }
 
 TEST(Image, EmptyImageAndLockFocusDrawing)

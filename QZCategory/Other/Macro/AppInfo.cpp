@@ -3,6 +3,7 @@
 #include "NSBundle.h"
 #include "NSFileManager.h"
 #include "NSTask.h"
+#include "QZLog.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,9 +13,7 @@
 
 namespace {
 
-// TODO(lead): send these lines through QZLog (default style) once it is merged; until then they are
-// dropped, which is what QZLog does while its release switch is off.
-void logLine(const std::string&) { }
+void logLine(const std::string& text) { QZLOG(text); }
 
 std::string lastSearchPath(NSSearchPathDirectory directory)
 {

@@ -2,21 +2,16 @@
 
 #include "NSFileManager.h"
 #include "NSProcessInfo.h"
+#include "String+Path.h"
 
 #include <algorithm>
 
 namespace {
 
-// The lower-cased text after the last "." of the last path component; "" when there is none.
-std::string lowerCasedExtension(std::string path)
+// The path's extension, lower-cased; "" when there is none.
+std::string lowerCasedExtension(const std::string& path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    auto name = path.substr(path.find_last_of('/') + 1);
-    auto dot = name.find_last_of('.');
-    if (dot == std::string::npos)
-        return {};
-    auto extension = name.substr(dot + 1);
+    auto extension = String::pathExtension(path);
     std::transform(extension.begin(), extension.end(), extension.begin(),
         [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });
     return extension;
