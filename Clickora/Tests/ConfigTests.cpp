@@ -169,8 +169,9 @@ TEST(Config, ToolboxRepairPutsTheTwoNewToolsAfterHideSelected)
         Array stored;
     };
     for (auto& testCase : std::vector<Unchanged> {
-             { "already repaired", { finderTool(F::dissolveFolder), finderTool(F::hideOrShowFileExtension),
-                                       finderTool(F::hideSelected) } },
+             { "already repaired",
+                 { finderTool(F::dissolveFolder), finderTool(F::hideOrShowFileExtension),
+                     finderTool(F::hideSelected) } },
              { "no hideSelected", { finderTool(F::dissolveFolder), finderTool(F::cut) } },
              { "empty", {} },
          }) {

@@ -26,10 +26,7 @@ protected:
         ASSERT_TRUE(NSFileManager::defaultManager()->createFileAtPath(folder + "/" + identifier + ".plist", *bytes));
         NSUserDefaults::resetStandardUserDefaults();
     }
-    void TearDown() override
-    {
-        writeOlderDefaults({});
-    }
+    void TearDown() override { writeOlderDefaults({}); }
 };
 
 } // namespace
@@ -44,8 +41,8 @@ TEST_F(MigrationTest, AnOlderDefaultsFileBecomesTheCurrentRecord)
             Array {
                 Dictionary { { "enable", "1" }, { "extension", "" }, { "displayName", "Custom" } },
                 Dictionary { { "enable", true }, { "extension", "et" }, { "displayName", "My sheet" } },
-                Dictionary { { "enable", "1" }, { "extension", "md" }, { "displayName", "Notes" },
-                    { "enableMainMenu", true } },
+                Dictionary {
+                    { "enable", "1" }, { "extension", "md" }, { "displayName", "Notes" }, { "enableMainMenu", true } },
             } },
         { "soundTipsOfNewFile", false },
         { "arrOfCopyFilesTo", Array { Dictionary { { "displayName", "Work" }, { "realPath", "~/Work" } } } },

@@ -22,7 +22,8 @@ protected:
     }
     std::vector<std::string> contents() const
     {
-        return NSFileManager::defaultManager()->contentsOfDirectoryAtPath(m_folder).value_or(std::vector<std::string> {});
+        return NSFileManager::defaultManager()->contentsOfDirectoryAtPath(m_folder).value_or(
+            std::vector<std::string> {});
     }
     void write(const std::string& name, const std::string& text) const
     {
@@ -41,7 +42,8 @@ protected:
 
 TEST_F(TemplateTest, FolderConstantsLieInTheGroupContainer)
 {
-    auto container = NSFileManager::defaultManager()->containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
+    auto container
+        = NSFileManager::defaultManager()->containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
     ASSERT_TRUE(container);
     EXPECT_EQ(kNewFileTemplatesPath(), *container + "/Templates/CreateNewFile/");
     EXPECT_EQ(kOtherAppIconsPath(), *container + "/Templates/OthersMenuItemIcon/");
@@ -56,8 +58,9 @@ TEST_F(TemplateTest, CopyingReplacesBundleTemplatesAndKeepsTheUsersOwn)
     copyNewFileTemplateToGroup();
     auto first = contents();
     EXPECT_EQ(first.size(), 16u);
-    EXPECT_THAT(first, IsSupersetOf({ "Ai.ai", "Excel.xlsx", "Keynote.key", "PPT.pptx", "WPS_et.et", "XML.xml",
-                           "Report.txt", "TXT.txt" }));
+    EXPECT_THAT(first,
+        IsSupersetOf(
+            { "Ai.ai", "Excel.xlsx", "Keynote.key", "PPT.pptx", "WPS_et.et", "XML.xml", "Report.txt", "TXT.txt" }));
     EXPECT_EQ(read("TXT.txt"), "");
     EXPECT_EQ(read("Report.txt"), "mine");
     // The office documents are real packages.
@@ -108,5 +111,6 @@ TEST_F(TemplateTest, Rename)
     // A name that would leave the folder moves nothing.
     renameNewFileTemplate(NewFileModel(true, "", "Report", "txt", false), "../Escaped");
     EXPECT_EQ(read("Report.txt"), "report");
-    EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(String::deletingLastPathComponent(m_folder) + "/Escaped.txt"));
+    EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(
+        String::deletingLastPathComponent(m_folder) + "/Escaped.txt"));
 }

@@ -1,3 +1,4 @@
+#include "Const.h"
 #include "FinderToolModel.h"
 #include "ImageFormatToolModel.h"
 #include "MenuModelServices.h"
@@ -5,6 +6,8 @@
 #include "PackwellToolModel.h"
 #include "ServiceToolModel.h"
 #include "SnapbayToolModel.h"
+#include "TemporaryDirectory.h"
+#include "TestBundle.h"
 #include "ToolType.h"
 
 #include <gmock/gmock.h>
@@ -41,16 +44,16 @@ TEST(ToolVocabulary, RawValuesAreExactLookups)
     EXPECT_EQ(fromRaw<SnapbayToolType>("Pin,Annotation by Snapbay"), std::nullopt);
 
     using F = FinderToolType;
-    expectRoundTrip({ F::fileInfo, F::sendShortcutToDesktop, F::airdrop, F::copyName, F::createFolderByFilename,
-        F::cut, F::paste, F::dissolveFolder, F::setAsWallpaper, F::copyPath, F::addToCommonPath, F::deleteDirectly,
+    expectRoundTrip({ F::fileInfo, F::sendShortcutToDesktop, F::airdrop, F::copyName, F::createFolderByFilename, F::cut,
+        F::paste, F::dissolveFolder, F::setAsWallpaper, F::copyPath, F::addToCommonPath, F::deleteDirectly,
         F::grantWritePermission, F::unhideAll, F::hideAll, F::unhideSelected, F::hideSelected,
         F::hideOrShowFileExtension, F::fixGarbledFilename });
     using I = ImageFormatToolType;
     expectRoundTrip({ I::webp, I::heic, I::jpg, I::png, I::icns, I::macOSSet, I::iOSSet });
-    expectRoundTrip({ PackwellToolType::compress7Z, PackwellToolType::compressZIP,
-        PackwellToolType::extractToCurrentFloder });
-    expectRoundTrip({ ServiceToolType::baiduTranslate, ServiceToolType::googleTranslate,
-        ServiceToolType::convertToQRCode });
+    expectRoundTrip(
+        { PackwellToolType::compress7Z, PackwellToolType::compressZIP, PackwellToolType::extractToCurrentFloder });
+    expectRoundTrip(
+        { ServiceToolType::baiduTranslate, ServiceToolType::googleTranslate, ServiceToolType::convertToQRCode });
     using P = PackwellRightMenuItem;
     expectRoundTrip({ P::decompressToCurrentFolder, P::quickCompressToSeparateZipAndDeleteOriginalFiles,
         P::encryptAndCompressToSeparateZip, P::setEncryptionPassword });
@@ -176,9 +179,8 @@ TEST_F(ToolModelTest, TitlesIconsAndOptions)
     EXPECT_EQ(packwell.iconImage(), NSImage::imageNamed("Packwell_logo"));
     SnapbayToolModel snapbay(SnapbayToolType::screenshot, true);
     EXPECT_EQ(snapbay.showName(), "Snapbay Screenshot");
-    services.appIsInstalled = [](const std::string& id) {
-        return id == "com.fernlake.PackwellPro" || id == "com.fernlake.SnapbayPro";
-    };
+    services.appIsInstalled
+        = [](const std::string& id) { return id == "com.fernlake.PackwellPro" || id == "com.fernlake.SnapbayPro"; };
     EXPECT_EQ(packwell.iconImage(), NSImage::imageNamed("Packwell_Pro_logo"));
     EXPECT_EQ(snapbay.iconImage(), NSImage::imageNamed("Snapbay_Pro_logo"));
     EXPECT_EQ(snapbay.showName(), "Snapbay Pro Screenshot");
@@ -186,4 +188,22 @@ TEST_F(ToolModelTest, TitlesIconsAndOptions)
     EXPECT_EQ(snapbay.showName(), std::nullopt);
     ASSERT_NE(packwell.iconImage(), nullptr);
     EXPECT_NE(packwell.iconImage(), NSImage::imageNamed("Packwell_logo"));
+}
+
+TEST_F(ToolModelTest, AnAddedApplicationSavesItsIconInTheGroup)
+{
+    TemporaryDirectory folder;
+    TestBundle app(folder / "Nova.app");
+    app.setInfo({ { "CFBundleIdentifier", "com.example.nova" } });
+    MenuModelServices::shared().iconForFile = [](const std::string&) { return NSImage::imageNamed("open_in"); };
+    auto tool = OpenInAppToolModel::fromApplication(app.path());
+    EXPECT_FALSE(tool->enable());
+    EXPECT_EQ(tool->appName(), "Nova");
+    EXPECT_EQ(tool->bundleId(), "com.example.nova");
+    EXPECT_EQ(tool->icon(), "Open in Nova.png");
+    EXPECT_EQ(tool->selectOptionIndex(), std::nullopt);
+    auto saved = NSImage::imageWithContentsOfFile(kOtherAppIconsPath() + "Open in Nova.png");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(tool->iconImage(), nullptr);
+    EXPECT_EQ(tool->showName(), "Open in Nova");
 }

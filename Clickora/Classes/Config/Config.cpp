@@ -21,7 +21,8 @@ void repairToolbox(ToolModelList& list)
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (finderKind(list[i]) == FinderToolType::hideSelected) {
-            list.insert(list.begin() + i + 1, makeObject<FinderToolModel>(FinderToolType::hideOrShowFileExtension, true));
+            list.insert(
+                list.begin() + i + 1, makeObject<FinderToolModel>(FinderToolType::hideOrShowFileExtension, true));
             list.insert(list.begin() + i + 2, makeObject<FinderToolModel>(FinderToolType::fixGarbledFilename, true));
             return;
         }
@@ -46,10 +47,10 @@ Config::Config(const Dictionary& json)
     };
     flag(m_shouldShowStatusBarIcon, true);
     auto language = JsonRead::integer(json, "languageType");
-    m_languageType = (language && *language <= std::numeric_limits<std::uint8_t>::max()
-                             ? fromRaw<LanguageType>(*language)
-                             : std::nullopt)
-                         .value_or(LanguageType::followSystem);
+    m_languageType
+        = (language && *language <= std::numeric_limits<std::uint8_t>::max() ? fromRaw<LanguageType>(*language)
+                                                                             : std::nullopt)
+              .value_or(LanguageType::followSystem);
     flag(m_shouldShowMenuOnExternalDisk, false);
     flag(m_shouldEnableiCloudMenu, false);
     // Settings stored before the three triggers existed keep them all on when the menu was on.

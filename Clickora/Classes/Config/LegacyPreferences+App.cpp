@@ -59,8 +59,8 @@ Dictionary migrateLegacyPreferences()
     if (!modifierIndex)
         result["iCloudMenuModifer"] = kShiftModifierFlag;
     else if (*modifierIndex >= 0 && *modifierIndex <= 3) {
-        const std::uint64_t masks[] = { kShiftModifierFlag, kControlModifierFlag, kOptionModifierFlag,
-            kCommandModifierFlag };
+        const std::uint64_t masks[]
+            = { kShiftModifierFlag, kControlModifierFlag, kOptionModifierFlag, kCommandModifierFlag };
         result["iCloudMenuModifer"] = masks[*modifierIndex];
     }
     list("arrOfCreateNewFile", "newFileList", migrateLegacyNewFileItem);
@@ -130,9 +130,8 @@ Dictionary migrateLegacyToolItem(const Dictionary& item)
     auto action = JsonRead::string(item, "Action");
     if (!action)
         return result;
-    auto integer = [&](const char* key, std::int64_t fallback) {
-        return JsonRead::integer(item, key).value_or(fallback);
-    };
+    auto integer
+        = [&](const char* key, std::int64_t fallback) { return JsonRead::integer(item, key).value_or(fallback); };
 
     if (auto kind = fromRaw<FinderToolType>(*action)) {
         result["type"] = rawValue(ToolType::finder);

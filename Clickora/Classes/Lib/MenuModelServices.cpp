@@ -18,5 +18,5 @@ void MenuModelServices::reset()
     fullPathForApplication = [](const std::string&) { return std::optional<std::string> {}; };
     urlForApplication = [](const std::string&) { return std::optional<std::string> {}; };
     iconForFile = [](const std::string&) { return NSImageRef {}; };
-    openURL = [](const std::string&) { };
+    openURL = [](const std::string&) {};
 }

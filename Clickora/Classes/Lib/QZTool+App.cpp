@@ -139,9 +139,9 @@ void playSound(SoundType sound)
 
 void copyNewFileTemplateToGroup()
 {
-    static const char* const templates[] = { "Ai.ai", "Excel.xlsx", "Keynote.key", "Markdown.md", "Numbers.numbers",
-        "Pages.pages", "PPT.pptx", "PSD.psd", "RTF.rtf", "TXT.txt", "Word.docx", "WPS_dps.dps", "WPS_et.et",
-        "WPS_wps.wps", "XML.xml" };
+    static const char* const templates[]
+        = { "Ai.ai", "Excel.xlsx", "Keynote.key", "Markdown.md", "Numbers.numbers", "Pages.pages", "PPT.pptx",
+              "PSD.psd", "RTF.rtf", "TXT.txt", "Word.docx", "WPS_dps.dps", "WPS_et.et", "WPS_wps.wps", "XML.xml" };
     auto folder = templatesFolder();
     if (!folder)
         return;

@@ -62,8 +62,8 @@ std::vector<FileIconModelRef> FileIconModel::defaultList()
     for (auto& entry : entries) {
         auto image = NSImage::imageNamed(entry.image);
         auto tiff = image ? image->TIFFRepresentation() : std::nullopt;
-        list.push_back(makeObject<FileIconModel>(tiff.value_or(Data {}),
-            entry.lookedUp ? String::local(entry.name) : std::string(entry.name), true));
+        list.push_back(makeObject<FileIconModel>(
+            tiff.value_or(Data {}), entry.lookedUp ? String::local(entry.name) : std::string(entry.name), true));
     }
     return list;
 }

@@ -1,7 +1,7 @@
 #include "PathModel.h"
 
-#include "PlatformPaths.h"
 #include "JsonRead.h"
+#include "PlatformPaths.h"
 
 PathModel::PathModel(std::string path, std::string name)
     : m_path(std::move(path))

@@ -67,9 +67,9 @@ ToolModelList ToolModel::defaultList()
              FinderToolType::unhideSelected, FinderToolType::hideSelected, FinderToolType::hideOrShowFileExtension,
              FinderToolType::fixGarbledFilename })
         finder(type);
-    for (auto format : { ImageFormatToolType::webp, ImageFormatToolType::heic, ImageFormatToolType::jpg,
-             ImageFormatToolType::png, ImageFormatToolType::icns, ImageFormatToolType::macOSSet,
-             ImageFormatToolType::iOSSet })
+    for (auto format :
+        { ImageFormatToolType::webp, ImageFormatToolType::heic, ImageFormatToolType::jpg, ImageFormatToolType::png,
+            ImageFormatToolType::icns, ImageFormatToolType::macOSSet, ImageFormatToolType::iOSSet })
         list.push_back(makeObject<ImageFormatToolModel>(format, true));
 
     struct App {
@@ -106,15 +106,16 @@ ToolModelList ToolModel::defaultList()
     };
     bool first = true;
     for (auto& app : apps) {
-        list.push_back(makeObject<OpenInAppToolModel>(std::string("Open in ") + app.name, app.name, app.bundleId, first));
+        list.push_back(
+            makeObject<OpenInAppToolModel>(std::string("Open in ") + app.name, app.name, app.bundleId, first));
         first = false;
     }
 
-    for (auto type : { PackwellToolType::compress7Z, PackwellToolType::compressZIP,
-             PackwellToolType::extractToCurrentFloder })
+    for (auto type :
+        { PackwellToolType::compress7Z, PackwellToolType::compressZIP, PackwellToolType::extractToCurrentFloder })
         list.push_back(makeObject<PackwellToolModel>(type, true));
-    for (auto type : { ServiceToolType::baiduTranslate, ServiceToolType::googleTranslate,
-             ServiceToolType::convertToQRCode })
+    for (auto type :
+        { ServiceToolType::baiduTranslate, ServiceToolType::googleTranslate, ServiceToolType::convertToQRCode })
         list.push_back(makeObject<ServiceToolModel>(type, true));
     return list;
 }

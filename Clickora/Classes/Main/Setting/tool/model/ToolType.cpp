@@ -5,7 +5,8 @@
 
 namespace {
 
-template <typename E, std::size_t N> std::optional<E> lookup(const std::array<std::string, N>& raws, const std::string& raw)
+template <typename E, std::size_t N>
+std::optional<E> lookup(const std::array<std::string, N>& raws, const std::string& raw)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (raws[i] == raw)
@@ -128,7 +129,10 @@ template <> std::optional<ServiceToolType> fromRaw<ServiceToolType>(const std::s
     return lookup<ServiceToolType>(kServiceToolTypes, raw);
 }
 
-const std::string& rawValue(PackwellRightMenuItem item) { return kPackwellRightMenuItems[static_cast<std::size_t>(item)]; }
+const std::string& rawValue(PackwellRightMenuItem item)
+{
+    return kPackwellRightMenuItems[static_cast<std::size_t>(item)];
+}
 template <> std::optional<PackwellRightMenuItem> fromRaw<PackwellRightMenuItem>(const std::string& raw)
 {
     return lookup<PackwellRightMenuItem>(kPackwellRightMenuItems, raw);
