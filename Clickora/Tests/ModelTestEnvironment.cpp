@@ -1,6 +1,5 @@
 #include "ModelTestEnvironment.h"
 
-#include "BundleImages.h"
 #include "Const.h"
 #include "MenuModelServices.h"
 #include "NSBundle.h"
@@ -23,7 +22,6 @@ public:
         NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
         NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
         QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
-        installMainBundleImageResolver();
         QZ_LOG_RELEASE = true;
     }
     void TearDown() override
