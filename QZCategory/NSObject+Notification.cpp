@@ -131,7 +131,8 @@ const HandlerTable* notificationHandlers(const NSObject& object, const std::stri
     return nullptr;
 }
 
-void postNotification(const NSObjectRef& object, const NSNotificationName& name, const std::optional<Dictionary>& userInfo)
+void postNotification(
+    const NSObjectRef& object, const NSNotificationName& name, const std::optional<Dictionary>& userInfo)
 {
     NSNotificationCenter::defaultCenter()->postNotificationName(name, object, userInfo);
 }
@@ -148,7 +149,8 @@ void removeNotification(const NSObjectRef& object, const NSNotificationName& nam
 
 void removeAllNotifications(const NSObjectRef& object) { removeAll(Centre::Default, object); }
 
-void postDistributedNotification(const NSObjectRef&, const NSNotificationName& name, const std::optional<Dictionary>& userInfo)
+void postDistributedNotification(
+    const NSObjectRef&, const NSNotificationName& name, const std::optional<Dictionary>& userInfo)
 {
     NSDistributedNotificationCenter::defaultCenter()->postNotificationName(name, userInfo, true);
 }
@@ -165,7 +167,8 @@ void removeDistributedNotification(const NSObjectRef& object, const NSNotificati
 
 void removeAllDistributedNotifications(const NSObjectRef& object) { removeAll(Centre::Distributed, object); }
 
-void postWorkspaceNotification(const NSObjectRef& object, const NSNotificationName& name, const std::optional<Dictionary>& userInfo)
+void postWorkspaceNotification(
+    const NSObjectRef& object, const NSNotificationName& name, const std::optional<Dictionary>& userInfo)
 {
     NSWorkspace::sharedWorkspace()->notificationCenter()->postNotificationName(name, object, userInfo);
 }

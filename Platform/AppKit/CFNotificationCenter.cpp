@@ -30,8 +30,7 @@ void CFNotificationCenter::removeObserver(const void* observer, const std::optio
         });
     }
     for (auto& registration : removed)
-        NSDistributedNotificationCenter::defaultCenter()->removeObserver(
-            registration.token.get());
+        NSDistributedNotificationCenter::defaultCenter()->removeObserver(registration.token.get());
 }
 
 bool CFNotificationCenter::post(const CFNotificationName& name, const Dictionary* userInfo)

@@ -132,7 +132,10 @@ std::optional<Data> NSPasteboard::dataForType(const NSPasteboardType& type) cons
     return std::nullopt;
 }
 
-std::optional<Value> NSPasteboard::propertyListForType(const NSPasteboardType& type) const { return valueForType(type); }
+std::optional<Value> NSPasteboard::propertyListForType(const NSPasteboardType& type) const
+{
+    return valueForType(type);
+}
 
 std::vector<std::shared_ptr<NSURL>> NSPasteboard::readURLs() const
 {

@@ -70,7 +70,8 @@ public:
     std::shared_ptr<NSRunningApplication> launchApplicationAtURL(
         const NSURL& applicationURL, const NSWorkspaceOpenConfiguration&, NSError* error = nullptr);
     bool launchApplication(const std::string& name);
-    bool launchAppWithBundleIdentifier(const std::string& bundleIdentifier, unsigned options = NSWorkspaceLaunchDefault);
+    bool launchAppWithBundleIdentifier(
+        const std::string& bundleIdentifier, unsigned options = NSWorkspaceLaunchDefault);
 
     // Every installed copy with the identifier, in the registry's order (applications folders in order,
     // bundles by name within one).

@@ -305,8 +305,8 @@ std::string NSURL::loggableString(std::string_view text)
     if (schemeEnd != std::string::npos) {
         auto authorityStart = schemeEnd + 3;
         auto authorityEnd = result.find_first_of("/?#", authorityStart);
-        auto authority = result.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
-                                                                                            : authorityEnd - authorityStart);
+        auto authority = result.substr(
+            authorityStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - authorityStart);
         auto at = authority.rfind('@');
         auto colon = at == std::string::npos ? std::string::npos : authority.find(':');
         if (colon != std::string::npos && colon < at)
@@ -316,7 +316,8 @@ std::string NSURL::loggableString(std::string_view text)
     if (queryStart == std::string::npos)
         return result;
     auto fragment = result.find('#', queryStart);
-    std::string query = result.substr(queryStart + 1, fragment == std::string::npos ? std::string::npos : fragment - queryStart - 1);
+    std::string query
+        = result.substr(queryStart + 1, fragment == std::string::npos ? std::string::npos : fragment - queryStart - 1);
     std::string masked;
     std::size_t position = 0;
     while (true) {

@@ -97,7 +97,8 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults()
 std::shared_ptr<NSUserDefaults> NSUserDefaults::globalDomainDefaults()
 {
     return makeObject<NSUserDefaults>(
-        DefaultsDomainStore::storeForPath(PlatformPaths::preferencesDirectory() + "/.GlobalPreferences.plist"), nullptr);
+        DefaultsDomainStore::storeForPath(PlatformPaths::preferencesDirectory() + "/.GlobalPreferences.plist"),
+        nullptr);
 }
 
 std::shared_ptr<NSUserDefaults> NSUserDefaults::initWithSuiteName(const std::string& name)

@@ -107,6 +107,7 @@ bool Session::registerRunningApplication(
     const std::string& bundleIdentifier, const std::string& name, const std::string& bundlePath)
 {
     return request("registerRunning",
-        { { "bundleIdentifier", Value(bundleIdentifier) }, { "name", Value(name) }, { "bundlePath", Value(bundlePath) } })
+        { { "bundleIdentifier", Value(bundleIdentifier) }, { "name", Value(name) },
+            { "bundlePath", Value(bundlePath) } })
         .ok();
 }

@@ -20,8 +20,8 @@ namespace {
 
 int usage()
 {
-    std::fputs("Usage: open [-n] [-g] [-a application | -b bundle-identifier] [file|URL ...] [--args arg ...]\n",
-        stderr);
+    std::fputs(
+        "Usage: open [-n] [-g] [-a application | -b bundle-identifier] [file|URL ...] [--args arg ...]\n", stderr);
     return 1;
 }
 

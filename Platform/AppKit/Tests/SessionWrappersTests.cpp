@@ -31,8 +31,8 @@ protected:
         Dictionary info { { "CFBundleIdentifier", Value(identifier) }, { "CFBundleName", Value(name) },
             { "CFBundleExecutable", Value(name) }, { "CFBundleShortVersionString", Value(version) } };
         if (!schemes.empty())
-            info["CFBundleURLTypes"] = Value(Array { Value(
-                Dictionary { { "CFBundleURLSchemes", Value(Array(schemes.begin(), schemes.end())) } }) });
+            info["CFBundleURLTypes"] = Value(
+                Array { Value(Dictionary { { "CFBundleURLSchemes", Value(Array(schemes.begin(), schemes.end())) } }) });
         auto bundle = std::string(std::getenv("PLATFORM_APPLICATIONS_DIRS")) + "/" + name + ".app";
         std::filesystem::create_directories(bundle + "/Contents/MacOS");
         auto bytes = *PropertyList::encode(Value(info), PropertyList::Format::XML);
@@ -75,8 +75,8 @@ TEST_F(SessionWrappers, DistributedNotificationsCrossConnectionsBothWays)
     EXPECT_EQ(seen.size(), 2u) << "the last removal unsubscribes";
 }
 
-void countCallback(CFNotificationCenterRef, void* observer, const CFNotificationName& name, const void*,
-    const Dictionary* userInfo)
+void countCallback(
+    CFNotificationCenterRef, void* observer, const CFNotificationName& name, const void*, const Dictionary* userInfo)
 {
     auto* log = static_cast<std::vector<std::string>*>(observer);
     log->push_back(name + (userInfo ? "+info" : ""));
@@ -176,7 +176,8 @@ TEST_F(SessionWrappers, LaunchesByNameIdentifierAndBundleAndListsRunningApplicat
 
     // A running instance gets the files instead of a launch.
     auto running = peer(100000);
-    running->request("registerRunning", { { "bundleIdentifier", Value("com.example.tool") }, { "name", Value("Tool") } });
+    running->request(
+        "registerRunning", { { "bundleIdentifier", Value("com.example.tool") }, { "name", Value("Tool") } });
     EXPECT_TRUE(workspace->launchAppWithBundleIdentifier("com.example.tool"));
     EXPECT_EQ(session().launchRequests().size(), 2u);
     auto apps = NSRunningApplication::runningApplicationsWithBundleIdentifier("com.example.tool");
@@ -274,10 +275,14 @@ TEST_F(SessionWrappers, VolumeEventsBecomeWorkspaceNotifications)
 {
     std::vector<std::string> seen;
     auto center = NSWorkspace::sharedWorkspace()->notificationCenter();
-    auto mounted = center->addObserverForName(NSWorkspaceDidMountNotification, nullptr, nullptr,
-        [&](const std::shared_ptr<NSNotification>& n) { seen.push_back("mount " + *n->userInfo()->at(NSDevicePathKey).string()); });
-    auto unmounted = center->addObserverForName(NSWorkspaceDidUnmountNotification, nullptr, nullptr,
-        [&](const std::shared_ptr<NSNotification>& n) { seen.push_back("unmount " + *n->userInfo()->at(NSDevicePathKey).string()); });
+    auto mounted = center->addObserverForName(
+        NSWorkspaceDidMountNotification, nullptr, nullptr, [&](const std::shared_ptr<NSNotification>& n) {
+            seen.push_back("mount " + *n->userInfo()->at(NSDevicePathKey).string());
+        });
+    auto unmounted = center->addObserverForName(
+        NSWorkspaceDidUnmountNotification, nullptr, nullptr, [&](const std::shared_ptr<NSNotification>& n) {
+            seen.push_back("unmount " + *n->userInfo()->at(NSDevicePathKey).string());
+        });
     Session::request("mountVolume", { { "path", Value("/Volumes/Disk") } });
     Session::request("unmountVolume", { { "path", Value("/Volumes/Disk") } });
     clock().runUntilIdle();

@@ -57,7 +57,7 @@ void recordState()
             if (!suite || !suite->string() || !key || !key->string())
                 continue;
             auto defaults = *suite->string() == "-g" ? NSUserDefaults::globalDomainDefaults()
-                                                      : NSUserDefaults::initWithSuiteName(*suite->string());
+                                                     : NSUserDefaults::initWithSuiteName(*suite->string());
             auto value = defaults ? defaults->objectForKey(*key->string()) : std::nullopt;
             record({ { "kind", Value("defaults") }, { "suite", *suite }, { "key", *key },
                 { "value", value.value_or(Value()) } });

@@ -15,10 +15,7 @@ namespace {
 
 constexpr const char* kXcodeDeveloperFolder = "/Library/Developer/Xcode/";
 
-bool isAtLeast(long major)
-{
-    return NSProcessInfo::processInfo()->isOperatingSystemAtLeastVersion({ major, 0, 0 });
-}
+bool isAtLeast(long major) { return NSProcessInfo::processInfo()->isOperatingSystemAtLeastVersion({ major, 0, 0 }); }
 
 std::string versionOf(const NSURL& url) { return AppVersion(url).value_or("0"); }
 
@@ -82,8 +79,8 @@ std::shared_ptr<NSURL> AppUrl(const std::string& bundleIdentifier)
     std::vector<std::pair<std::string, std::shared_ptr<NSURL>>> versioned;
     for (auto& url : urls)
         versioned.emplace_back(versionOf(*url), url);
-    std::stable_sort(versioned.begin(), versioned.end(),
-        [](auto& a, auto& b) { return CompareVersionTexts(a.first, b.first) > 0; });
+    std::stable_sort(
+        versioned.begin(), versioned.end(), [](auto& a, auto& b) { return CompareVersionTexts(a.first, b.first) > 0; });
     if (versioned.empty())
         return nullptr;
     for (auto& [version, url] : versioned) {
@@ -118,7 +115,10 @@ std::optional<std::string> AppInfoValue(const std::string& key, const std::strin
     return url ? AppInfoValue(key, *url) : std::nullopt;
 }
 
-std::optional<std::string> AppVersion(const NSURL& appUrl) { return AppInfoValue("CFBundleShortVersionString", appUrl); }
+std::optional<std::string> AppVersion(const NSURL& appUrl)
+{
+    return AppInfoValue("CFBundleShortVersionString", appUrl);
+}
 
 std::optional<std::string> AppVersion(const std::string& bundleIdentifier)
 {
@@ -171,7 +171,8 @@ void RunAppWithBundleID(const std::string& bundleIdentifier, const std::optional
         call(false);
         return;
     }
-    NSWorkspaceOpenConfiguration configuration { .activates = activates, .arguments = arguments.value_or(std::vector<std::string> {}) };
+    NSWorkspaceOpenConfiguration configuration { .activates = activates,
+        .arguments = arguments.value_or(std::vector<std::string> {}) };
     workspace->openApplicationAtURL(*url, configuration,
         [completion](std::shared_ptr<NSRunningApplication> application, std::optional<NSError> error) {
             if (completion)

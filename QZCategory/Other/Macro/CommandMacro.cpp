@@ -106,7 +106,8 @@ bool OpenUrl(const std::string& address)
 
 bool OpenFilePath(const std::string& path)
 {
-    auto result = NSTask::runAndCollect({ .launchPath = "/usr/bin/open", .arguments = { path }, .combineOutput = true });
+    auto result
+        = NSTask::runAndCollect({ .launchPath = "/usr/bin/open", .arguments = { path }, .combineOutput = true });
     if (!result.launched) {
         QZLOG(Value("OpenFilePath: " + path + " run error: " + result.error.localizedDescription));
         return false;
