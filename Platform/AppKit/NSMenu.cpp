@@ -3,25 +3,14 @@
 #include "MenuDescription.h"
 #include "Presenter.h"
 #include "SystemLog.h"
+#include "TargetAction.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 namespace {
 
-// The receiver of an action sent without a target. Nobody answers until an application routes such
-// actions up its responder chain.
-NSObjectRef targetForNilTargetedAction(const std::string&) { return nullptr; }
-
-// The object that would receive the item's action now, or nullptr.
-NSObjectRef receiverOf(const NSMenuItem& item)
-{
-    if (item.action().empty())
-        return nullptr;
-    if (auto target = item.target())
-        return target->respondsToSelector(item.action()) ? target : nullptr;
-    return targetForNilTargetedAction(item.action());
-}
+NSObjectRef receiverOf(const NSMenuItem& item) { return TargetAction::receiver(item.action(), item.target()); }
 
 }
 
