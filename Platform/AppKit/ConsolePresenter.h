@@ -14,6 +14,7 @@
 class ConsolePresenter final : public Presenter {
 public:
     struct Options {
+        // -1: no input at all; every dialog takes its default.
         int inputDescriptor { 0 };
         std::ostream* output { &std::cout };
     };

@@ -43,9 +43,11 @@ std::string typeList(const std::vector<std::string>& types) { return fmt::format
 std::shared_ptr<Presenter> Presenter::current()
 {
     std::lock_guard lock(presenterMutex);
-    if (!installedPresenter)
-        installedPresenter = std::make_shared<ConsolePresenter>();
-    return installedPresenter;
+    if (installedPresenter)
+        return installedPresenter;
+    // Nobody answers: the dialog is printed and takes its default, without waiting for input.
+    static auto unattended = std::make_shared<ConsolePresenter>(ConsolePresenter::Options { -1, &std::cout });
+    return unattended;
 }
 
 void Presenter::setCurrent(std::shared_ptr<Presenter> presenter)

@@ -100,8 +100,9 @@ public:
     virtual PanelAnswer presentPanel(const PanelPresentation&) = 0;
     virtual MenuAnswer presentMenu(const MenuPresentation&) = 0;
 
-    // The installed presenter; a console presenter on standard input and output when none is installed.
+    // The installed presenter. With none installed, an unattended console presenter prints each dialog and
+    // takes its default answer at once (an interactive run installs a ConsolePresenter on standard input).
     static std::shared_ptr<Presenter> current();
-    // nullptr goes back to the console presenter.
+    // nullptr goes back to the unattended default.
     static void setCurrent(std::shared_ptr<Presenter>);
 };

@@ -131,4 +131,15 @@ TEST(ConsolePresenter, MenuChoiceByNumberPath)
     EXPECT_EQ(refusals, 4u);
 }
 
+TEST(ConsolePresenter, WithNothingInstalledDialogsTakeTheirDefaultAtOnce)
+{
+    Presenter::setCurrent(nullptr);
+    auto menu = makeObject<NSMenu>();
+    menu->addItemWithTitle("Quit", "terminate:");
+    EXPECT_FALSE(menu->popUpMenuPositioningItem(nullptr, {}, nullptr));
+    AlertPresentation alert;
+    alert.buttons = { "Continue", "Stop" };
+    EXPECT_EQ(Presenter::current()->presentAlert(alert).response, NSAlertFirstButtonReturn);
+}
+
 }
