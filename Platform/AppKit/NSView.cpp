@@ -608,3 +608,12 @@ void NSView::setNextResponder(const std::shared_ptr<NSResponder>& responder)
     m_explicitNextResponder = responder;
     m_hasExplicitNextResponder = true;
 }
+
+void NSView::registerForDraggedTypes(const std::vector<std::string>& types)
+{
+    for (auto& type : types) {
+        if (std::find(m_registeredDraggedTypes.begin(), m_registeredDraggedTypes.end(), type)
+            == m_registeredDraggedTypes.end())
+            m_registeredDraggedTypes.push_back(type);
+    }
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -124,6 +125,11 @@ public:
     virtual std::shared_ptr<NSView> hitTest(NSPoint);
     virtual bool acceptsFirstMouse(const NSEventRef&) { return false; }
 
+    // The pasteboard types a drop on the view may carry (drop targets check them).
+    virtual void registerForDraggedTypes(const std::vector<std::string>&);
+    void unregisterDraggedTypes() { m_registeredDraggedTypes.clear(); }
+    const std::vector<std::string>& registeredDraggedTypes() const { return m_registeredDraggedTypes; }
+
     // Tracking areas.
     const std::vector<std::shared_ptr<NSTrackingArea>>& trackingAreas() const { return m_trackingAreas; }
     void addTrackingArea(const std::shared_ptr<NSTrackingArea>&);
@@ -185,6 +191,7 @@ private:
     bool m_needsLayout { false };
     bool m_needsDisplay { true };
     std::vector<std::shared_ptr<NSTrackingArea>> m_trackingAreas;
+    std::vector<std::string> m_registeredDraggedTypes;
     std::shared_ptr<NSAppearance> m_appearance;
     std::shared_ptr<NSAppearance> m_lastEffectiveAppearance;
     std::weak_ptr<NSViewController> m_viewController;
