@@ -1,12 +1,15 @@
 #include "AppKitTestFixture.h"
 #include "NSAlert.h"
+#include "NSButton.h"
 #include "NSOpenPanel.h"
 #include "NSSavePanel.h"
 #include "NSView.h"
 #include "NSWindow.h"
 #include "ScriptedPresenter.h"
+#include "Selector.h"
 #include "SystemLog.h"
 #include "TemporaryDirectory.h"
+#include "UIDriver.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -283,6 +286,49 @@ TEST_F(AlertPanelTest, PanelCompletionsRunOnceLater)
     clock().runUntilIdle();
     clock().runUntilIdle();
     EXPECT_EQ(calls, (std::vector<std::string> { "open 1 notes.txt", "save 0" }));
+}
+
+// Shows an alert when its button is clicked.
+class AskingController : public NSObject {
+public:
+    const SelectorTable* selectorTable() const override
+    {
+        static const SelectorTable table(
+            NSObject::selectorTable(), { SelectorTable::action("ask:", &AskingController::ask) });
+        return &table;
+    }
+    void ask(const NSObjectRef&)
+    {
+        auto alert = makeAlert({ "Keep", "Delete" });
+        alert->setShowsSuppressionButton(true);
+        responses.push_back(alert->runModal());
+        checked.push_back(alert->suppressionButtonState() == NSControlStateValueOn);
+    }
+    std::vector<NSModalResponse> responses;
+    std::vector<bool> checked;
+};
+
+class UIDriverPresenterTest : public AppKitTestFixture { };
+
+TEST_F(UIDriverPresenterTest, DriverAnswersTheAlertAClickBringsUp)
+{
+    auto controller = makeObject<AskingController>();
+    auto window = makeObject<NSWindow>(NSMakeRect(0, 0, 300, 200), NSWindowStyleMaskTitled);
+    auto button = NSButton::buttonWithTitle("Ask", controller, "ask:");
+    button->setFrame(NSMakeRect(20, 20, 80, 30));
+    window->contentView()->addSubview(button);
+    window->makeKeyAndOrderFront();
+    {
+        UIDriver driver(window);
+        driver.answerNextAlert("Delete", true);
+        EXPECT_TRUE(driver.click(*button));
+        EXPECT_EQ(controller->responses, std::vector<NSModalResponse> { NSAlertSecondButtonReturn });
+        EXPECT_EQ(controller->checked, std::vector<bool> { true });
+        EXPECT_EQ(driver.presenter().alerts().at(0).messageText, "Kind tips");
+        EXPECT_EQ(dynamic_cast<ScriptedPresenter*>(Presenter::current().get()), &driver.presenter());
+    }
+    // The driver's presenter is gone with the driver.
+    EXPECT_EQ(dynamic_cast<ScriptedPresenter*>(Presenter::current().get()), nullptr);
 }
 
 }
