@@ -53,7 +53,7 @@ public:
 
     const std::shared_ptr<NSCell>& cell() const { return m_cell; }
     // A control always has a cell; nullptr is ignored.
-    void setCell(std::shared_ptr<NSCell>);
+    virtual void setCell(std::shared_ptr<NSCell>);
 
     // The size that fits within the proposed size; the base answers the cell's size.
     virtual NSSize sizeThatFits(NSSize proposed) const;

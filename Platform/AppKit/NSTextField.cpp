@@ -77,12 +77,13 @@ std::shared_ptr<NSTextField> NSTextField::textFieldWithString(const std::string&
 
 std::shared_ptr<NSTextFieldCell> NSTextField::textFieldCell() const
 {
-    auto cell = std::dynamic_pointer_cast<NSTextFieldCell>(this->cell());
-    if (cell)
-        return cell;
-    // A field given some other kind of cell keeps working with a private text cell's defaults.
-    static auto fallback = std::make_shared<NSTextFieldCell>();
-    return fallback;
+    return std::static_pointer_cast<NSTextFieldCell>(cell());
+}
+
+void NSTextField::setCell(std::shared_ptr<NSCell> cell)
+{
+    if (std::dynamic_pointer_cast<NSTextFieldCell>(cell))
+        NSControl::setCell(std::move(cell));
 }
 
 bool NSTextField::isEditable() const { return textFieldCell()->isEditable(); }

@@ -27,6 +27,8 @@ public:
     static std::shared_ptr<NSTextField> textFieldWithString(const std::string&);
 
     std::shared_ptr<NSTextFieldCell> textFieldCell() const;
+    // Only text field cells are taken (subclasses install their own); other cells are ignored.
+    void setCell(std::shared_ptr<NSCell>) override;
 
     bool isEditable() const;
     void setEditable(bool);

@@ -1,12 +1,16 @@
 #include "ControlTestSupport.h"
 #include "NSButton.h"
 #include "NSFont.h"
+#include "NSImage.h"
+#include "NSImageView.h"
 #include "NSNotificationCenter.h"
 #include "NSPopUpButton.h"
+#include "NSProgressIndicator.h"
 #include "NSScrollView.h"
 #include "NSStackView.h"
 #include "NSTabView.h"
 #include "NSTextField.h"
+#include "NSTextView.h"
 #include "NSViewController.h"
 #include "ScriptedPresenter.h"
 #include "TextLayout.h"
@@ -427,6 +431,80 @@ TEST_F(ControlTest, TabSelectionAsksTheDelegateAndSwapsPagesWithAppearanceCalls)
     tabs->selectTabViewItemAtIndex(7);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(tabs->indexOfTabViewItem(tabs->selectedTabViewItem()), 1);
+}
+
+TEST_F(ControlTest, TextViewTypesAtTheInsertionPointAndGrowsWithItsText)
+{
+    auto window = makeTestWindow({ 300, 300 });
+    auto scrollView = makeObject<NSScrollView>(NSRect { { 0, 0 }, { 200, 100 } });
+    auto text = makeObject<NSTextView>(NSRect { { 0, 0 }, { 200, 100 } });
+    scrollView->setDocumentView(text);
+    window->contentView()->addSubview(scrollView);
+    text->setString("a😀c");
+    EXPECT_EQ(text->selectedRange(), (NSRange { 4, 0 })); // UTF-16 units: the emoji counts two
+    text->setSelectedRange({ 1, 2 });
+    window->makeFirstResponder(text);
+    pressKey(window, "b");
+    EXPECT_EQ(text->string(), "abc");
+    pressKey(window, "\x7f", 51);
+    pressKey(window, "\x7f", 51);
+    EXPECT_EQ(text->string(), "c");
+    EXPECT_EQ(text->frame().size.height, 100); // at least the visible height
+
+    std::string longText;
+    for (int line = 0; line < 12; ++line)
+        longText += "Line " + std::to_string(line) + "\n";
+    text->setString(longText);
+    EXPECT_GT(text->frame().size.height, 100);
+    text->setEditable(false);
+    pressKey(window, "x");
+    EXPECT_EQ(text->string(), longText);
+}
+
+TEST_F(ControlTest, ImageViewScalesAndAlignsItsImage)
+{
+    auto image = std::make_shared<NSImage>(NSSize { 200, 100 });
+    auto view = makeObject<NSImageView>(NSRect { { 0, 0 }, { 100, 100 } });
+    view->setImage(image);
+    struct Case {
+        NSImageScaling scaling;
+        NSImageAlignment alignment;
+        NSRect expected;
+    };
+    // Image views are flipped controls: "top" is the low y.
+    const Case cases[] = {
+        { NSImageScaling::proportionallyDown, NSImageAlignment::center, { { 0, 25 }, { 100, 50 } } },
+        { NSImageScaling::proportionallyDown, NSImageAlignment::top, { { 0, 0 }, { 100, 50 } } },
+        { NSImageScaling::proportionallyDown, NSImageAlignment::bottom, { { 0, 50 }, { 100, 50 } } },
+        { NSImageScaling::axesIndependently, NSImageAlignment::center, { { 0, 0 }, { 100, 100 } } },
+        { NSImageScaling::none, NSImageAlignment::left, { { 0, 0 }, { 200, 100 } } },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(int(each.scaling) * 10 + int(each.alignment));
+        view->setImageScaling(each.scaling);
+        view->setImageAlignment(each.alignment);
+        EXPECT_EQ(view->imageRect(), each.expected);
+    }
+    view->setImage(nullptr);
+    EXPECT_EQ(view->imageRect(), NSRect {});
+}
+
+TEST_F(ControlTest, ProgressIndicatorKeepsItsValueInRangeAndRecordsAnimation)
+{
+    auto progress = makeObject<NSProgressIndicator>();
+    progress->setIndeterminate(false);
+    progress->setDoubleValue(150);
+    EXPECT_EQ(progress->doubleValue(), 100);
+    progress->setMaxValue(50);
+    EXPECT_EQ(progress->doubleValue(), 50);
+    progress->setDoubleValue(std::nan(""));
+    EXPECT_EQ(progress->doubleValue(), 0);
+    progress->incrementBy(12.5);
+    EXPECT_DOUBLE_EQ(progress->fraction(), 0.25);
+    progress->startAnimation();
+    EXPECT_TRUE(progress->isAnimating());
+    progress->stopAnimation();
+    EXPECT_FALSE(progress->isAnimating());
 }
 
 } // namespace
