@@ -6,6 +6,7 @@
 #include "NSRunLoop.h"
 #include "NSURL.h"
 #include "NSView.h"
+#include "NSWorkspace.h"
 #include "SystemLog.h"
 
 #include <algorithm>
@@ -64,6 +65,12 @@ void NSApplication::finishLaunching()
     if (m_launched)
         return;
     m_launched = true;
+    // URLs routed to this application, also those that arrived before launching finished, go to the delegate.
+    std::weak_ptr<NSApplication> weakThis = std::static_pointer_cast<NSApplication>(shared_from_this());
+    NSWorkspace::sharedWorkspace()->setOpenURLsHandler([weakThis](const std::vector<std::shared_ptr<NSURL>>& urls) {
+        if (auto application = weakThis.lock())
+            application->openURLs(urls);
+    });
     post(NSApplicationWillFinishLaunchingNotification);
     post(NSApplicationDidFinishLaunchingNotification);
 }

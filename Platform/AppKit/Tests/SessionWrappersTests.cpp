@@ -2,6 +2,7 @@
 #include "CFMachPort.h"
 #include "CFNotificationCenter.h"
 #include "CGWindowList.h"
+#include "NSApplication.h"
 #include "NSDistributedNotificationCenter.h"
 #include "NSPasteboard.h"
 #include "NSRunningApplication.h"
@@ -290,3 +291,29 @@ TEST_F(SessionWrappers, VolumeEventsBecomeWorkspaceNotifications)
 }
 
 } // namespace
+
+TEST_F(SessionWrappers, LaunchedApplicationHandsRoutedURLsToItsDelegate)
+{
+    struct Delegate : NSApplicationDelegate {
+        std::vector<std::string> opened;
+        void applicationOpenURLs(NSApplication&, const std::vector<std::shared_ptr<NSURL>>& urls) override
+        {
+            for (auto& url : urls)
+                opened.push_back(url->absoluteString());
+        }
+    };
+    writeApplication("Me", "com.example.me", { "me" });
+    ASSERT_TRUE(Session::registerRunningApplication("com.example.me", "Me", ""));
+    EXPECT_TRUE(NSWorkspace::sharedWorkspace()->openURL(*NSURL::URLWithString("me://before-launch")));
+    clock().runUntilIdle();
+
+    NSApplication::resetSharedApplicationForTesting();
+    auto delegate = std::make_shared<Delegate>();
+    NSApp()->setDelegate(delegate);
+    NSApp()->finishLaunching();
+    EXPECT_EQ(delegate->opened, (std::vector<std::string> { "me://before-launch" }));
+    EXPECT_TRUE(NSWorkspace::sharedWorkspace()->openURL(*NSURL::URLWithString("me://after")));
+    clock().runUntilIdle();
+    EXPECT_EQ(delegate->opened.back(), "me://after");
+    NSApplication::resetSharedApplicationForTesting();
+}
