@@ -3,6 +3,7 @@
 #include "NSBundle.h"
 #include "NSJSONSerialization.h"
 #include "NSProcessInfo.h"
+#include "NSString.h"
 #include "Other/Macro/AppInfo.h"
 #include "SystemLog.h"
 
@@ -26,43 +27,6 @@ std::string subsystem()
     return kApp_Name();
 }
 
-bool isValidUTF8(const Data& bytes)
-{
-    size_t index = 0;
-    while (index < bytes.size()) {
-        std::uint8_t lead = bytes[index];
-        size_t length;
-        std::uint32_t codePoint;
-        if (lead < 0x80) {
-            ++index;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else
-            return false;
-        if (index + length > bytes.size())
-            return false;
-        for (size_t offset = 1; offset < length; ++offset) {
-            std::uint8_t next = bytes[index + offset];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (codePoint < minimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        index += length;
-    }
-    return true;
-}
-
 std::string tabs(unsigned depth) { return std::string(depth, '\t'); }
 
 std::string renderArray(const Array& array, unsigned depth);
@@ -83,7 +47,7 @@ std::string renderData(const Data& data)
         if (auto* dictionary = json->dictionary())
             return "DATA:【 " + flattened(renderDictionary(*dictionary, 0)) + " 】";
     }
-    if (isValidUTF8(data))
+    if (std::string_view text(reinterpret_cast<const char*>(data.data()), data.size()); NSString::isValidUTF8(text))
         return "DATA:【 " + std::string(data.begin(), data.end()) + " 】";
     return Value(data).description();
 }

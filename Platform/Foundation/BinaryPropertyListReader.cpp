@@ -1,4 +1,5 @@
 #include "BinaryPropertyListReader.h"
+#include "NSString.h"
 
 #include <bit>
 #include <cstring>
@@ -9,25 +10,6 @@ namespace {
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kTrailerSize = 32;
 constexpr int kMaximumDepth = 512;
-
-void appendUTF8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -103,7 +85,7 @@ std::optional<std::string> BinaryPropertyListReader::stringObject(uint64_t index
             } else if (unit >= 0xD800 && unit <= 0xDFFF) {
                 return std::nullopt; // a lone surrogate: leave it to the library
             }
-            appendUTF8(out, unit);
+            NSString::appendUTF8(out, unit);
         }
         return out;
     }

@@ -1,4 +1,5 @@
 #include "NSTask.h"
+#include "NSProcessInfo.h"
 
 #include <cerrno>
 #include <csignal>
@@ -32,17 +33,7 @@ std::string toolsDirectory()
     return "";
 }
 
-std::map<std::string, std::string> currentEnvironment()
-{
-    std::map<std::string, std::string> result;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        std::string text(*entry);
-        auto equals = text.find('=');
-        if (equals != std::string::npos)
-            result.emplace(text.substr(0, equals), text.substr(equals + 1));
-    }
-    return result;
-}
+std::map<std::string, std::string> currentEnvironment() { return NSProcessInfo::processInfo()->environment(); }
 
 std::vector<std::string> childEnvironment(const std::optional<std::map<std::string, std::string>>& requested)
 {

@@ -1,4 +1,5 @@
 #include "StringsTable.h"
+#include "NSString.h"
 
 #include "PropertyList.h"
 
@@ -6,25 +7,6 @@
 #include <iterator>
 
 namespace {
-
-void appendUTF8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -50,7 +32,7 @@ std::optional<std::string> utf16ToUTF8(std::string_view bytes, bool bigEndian)
         } else if (isLowSurrogate(unit)) {
             return std::nullopt;
         }
-        appendUTF8(out, unit);
+        NSString::appendUTF8(out, unit);
     }
     return out;
 }
@@ -251,7 +233,7 @@ private:
                 } else if (isLowSurrogate(code)) {
                     return std::nullopt;
                 }
-                appendUTF8(out, code);
+                NSString::appendUTF8(out, code);
                 break;
             }
             default:
