@@ -3,7 +3,19 @@
 #include "NSApplication.h"
 #include "NSEvent.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
+
+namespace {
+
+std::vector<NSControl::HitTestFilter>& hitTestFilters()
+{
+    static std::vector<NSControl::HitTestFilter> filters;
+    return filters;
+}
+
+} // namespace
 
 NSControl::NSControl(const NSRect& frame)
     : NSView(frame)
@@ -132,3 +144,19 @@ void NSControl::mouseUp(const std::shared_ptr<NSEvent>& event)
 }
 
 void NSControl::drawRect(const NSRect&) { m_cell->drawWithFrame(bounds(), *this); }
+
+void NSControl::addHitTestFilter(HitTestFilter filter)
+{
+    auto& filters = hitTestFilters();
+    if (filter && std::find(filters.begin(), filters.end(), filter) == filters.end())
+        filters.push_back(filter);
+}
+
+std::shared_ptr<NSView> NSControl::hitTest(NSPoint point)
+{
+    for (auto filter : hitTestFilters()) {
+        if (filter(*this))
+            return nullptr;
+    }
+    return NSView::hitTest(point);
+}

@@ -60,6 +60,13 @@ public:
     // Sets the frame size to the size that fits an unlimited size, keeping the origin.
     void sizeToFit();
 
+    // Code may take controls out of hit testing process-wide (the platform's category override of hitTest:):
+    // a control for which an installed filter answers true takes no click, nor do its subviews, and the click
+    // falls to the views behind. Installed once, never removed.
+    using HitTestFilter = bool (*)(const NSControl&);
+    static void addHitTestFilter(HitTestFilter);
+    std::shared_ptr<NSView> hitTest(NSPoint) override;
+
     // Controls lay out and draw from the top left.
     bool isFlipped() const override { return true; }
     void mouseDown(const std::shared_ptr<NSEvent>&) override;

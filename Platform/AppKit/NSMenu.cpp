@@ -1,6 +1,7 @@
 #include "NSMenu.h"
 
 #include "MenuDescription.h"
+#include "NSApplication.h"
 #include "Presenter.h"
 #include "SystemLog.h"
 #include "TargetAction.h"
@@ -214,3 +215,10 @@ bool NSMenu::performActionForItemAtIndex(long index)
 }
 
 std::string NSMenu::description() const { return menuDescriptionText(*this); }
+
+CGFloat NSMenu::menuBarHeight() const
+{
+    constexpr CGFloat kMenuBarHeight = 24;
+    auto main = NSApplication::sharedApplication()->mainMenu();
+    return main.get() == this ? kMenuBarHeight : 0;
+}

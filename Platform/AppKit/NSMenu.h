@@ -20,6 +20,9 @@ class NSMenu : public NSObject {
 public:
     explicit NSMenu(std::string title = {});
 
+    // The height of the menu bar while this menu is the application's main menu; 0 otherwise.
+    CGFloat menuBarHeight() const;
+
     const std::string& title() const { return m_title; }
     void setTitle(std::string title) { m_title = std::move(title); }
 

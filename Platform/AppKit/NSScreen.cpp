@@ -12,7 +12,8 @@ std::vector<std::shared_ptr<NSScreen>> defaultScreens()
     return { std::make_shared<NSScreen>(NSScreen::Description { .frame = CGRectMake(0, 0, 1440, 900),
         .visibleFrame = std::nullopt,
         .backingScaleFactor = 2,
-        .displayID = 1 }) };
+        .displayID = 1,
+        .builtin = true }) };
 }
 
 std::mutex s_mutex;
@@ -28,6 +29,7 @@ NSScreen::NSScreen(const Description& description)
     : m_frame(CGRectStandardize(description.frame))
     , m_backingScaleFactor(description.backingScaleFactor > 0 ? description.backingScaleFactor : 1)
     , m_displayID(description.displayID)
+    , m_builtin(description.builtin)
 {
     if (description.visibleFrame)
         m_visibleFrame = CGRectStandardize(*description.visibleFrame);
@@ -64,4 +66,13 @@ Dictionary NSScreen::deviceDescription() const { return { { "NSScreenNumber", Va
 std::string NSScreen::description() const
 {
     return fmt::format("<NSScreen {} {} @{:g}x>", m_displayID, NSStringFromRect(m_frame), m_backingScaleFactor);
+}
+
+bool CGDisplayIsBuiltin(std::uint32_t displayID)
+{
+    for (auto& screen : NSScreen::screens()) {
+        if (screen->m_displayID == displayID)
+            return screen->m_builtin;
+    }
+    return false;
 }

@@ -20,6 +20,8 @@ public:
         std::optional<NSRect> visibleFrame {};
         CGFloat backingScaleFactor { 2 };
         std::uint32_t displayID { 1 };
+        // Whether the display is the machine's own panel rather than an external one.
+        bool builtin { false };
     };
     explicit NSScreen(const Description&);
 
@@ -39,8 +41,14 @@ public:
     std::string description() const override;
 
 private:
+    friend bool CGDisplayIsBuiltin(std::uint32_t);
+
     NSRect m_frame;
     NSRect m_visibleFrame;
     CGFloat m_backingScaleFactor;
     std::uint32_t m_displayID;
+    bool m_builtin;
 };
+
+// Core Graphics' built-in-display test: whether a listed screen with that identifier is built in.
+bool CGDisplayIsBuiltin(std::uint32_t displayID);

@@ -3,8 +3,11 @@
 #include "CALayer.h"
 #include "NSAppearance.h"
 #include "NSApplication.h"
+#include "NSBitmapImageRep.h"
+#include "NSGestureRecognizer.h"
 #include "NSGraphicsContext.h"
 #include "NSNotificationCenter.h"
+#include "NSScreen.h"
 #include "NSTrackingArea.h"
 #include "NSViewController.h"
 #include "NSWindow.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cairo.h>
+#include <cmath>
 
 namespace {
 
@@ -74,7 +78,8 @@ void NSView::setFrameSize(NSSize size)
         if (window())
             updateTrackingAreas();
         if (m_postsBoundsChangedNotifications)
-            NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, shared_from_this());
+            NSNotificationCenter::defaultCenter()->postNotificationName(
+                NSViewBoundsDidChangeNotification, shared_from_this());
     }
     runHooks(NSViewHookedMethod::setFrameSize, *this);
 }
@@ -85,7 +90,8 @@ void NSView::setBoundsOrigin(NSPoint origin)
     m_bounds.origin = origin;
     m_needsDisplay = true;
     if (changed && m_postsBoundsChangedNotifications)
-        NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, shared_from_this());
+        NSNotificationCenter::defaultCenter()->postNotificationName(
+            NSViewBoundsDidChangeNotification, shared_from_this());
 }
 
 NSRect NSView::visibleRect() const
@@ -392,6 +398,44 @@ void NSView::display()
     forEachViewInTree([](NSView& view) { view.m_needsDisplay = false; });
 }
 
+std::shared_ptr<NSBitmapImageRep> NSView::bitmapImageRepForCachingDisplayInRect(const NSRect& rect) const
+{
+    if (!(rect.size.width > 0) || !(rect.size.height > 0))
+        return nullptr;
+    CGFloat scale = 1;
+    if (auto screen = NSScreen::mainScreen())
+        scale = screen->backingScaleFactor();
+    if (auto window = this->window())
+        scale = window->backingScaleFactor();
+    auto rep = NSBitmapImageRep::create(
+        static_cast<int>(std::ceil(rect.size.width * scale)), static_cast<int>(std::ceil(rect.size.height * scale)));
+    if (rep)
+        rep->setSize(rect.size);
+    return rep;
+}
+
+void NSView::cacheDisplayInRect(const NSRect& rect, NSBitmapImageRep& rep)
+{
+    if (!(rect.size.width > 0) || !(rect.size.height > 0) || rep.pixelsWide() <= 0)
+        return;
+    // Drawn in the superview's coordinates, so that the view's own flip applies as in its window.
+    bool superFlipped = superviewIsFlipped();
+    auto context = NSGraphicsContext::bitmapContext(
+        { .size = rect.size, .scale = rep.pixelsWide() / rect.size.width, .flipped = superFlipped });
+    if (!context)
+        return;
+    {
+        NSGraphicsContextScope scope(context);
+        viewWillDraw();
+        context->translateBy(-m_frame.origin.x - (rect.origin.x - m_bounds.origin.x),
+            -m_frame.origin.y - (rect.origin.y - m_bounds.origin.y));
+        displayInContext(*context);
+    }
+    auto drawn = context->bitmapImageRep();
+    if (drawn && drawn->pixelsWide() == rep.pixelsWide() && drawn->pixelsHigh() == rep.pixelsHigh())
+        std::copy(drawn->pixels().begin(), drawn->pixels().end(), rep.bitmapData());
+}
+
 void NSView::displayInContext(NSGraphicsContext& context)
 {
     if (m_hidden || !(m_alphaValue > 0))
@@ -550,6 +594,25 @@ void NSView::addTrackingArea(const std::shared_ptr<NSTrackingArea>& area)
 }
 
 void NSView::removeTrackingArea(const std::shared_ptr<NSTrackingArea>& area) { std::erase(m_trackingAreas, area); }
+
+void NSView::addGestureRecognizer(const std::shared_ptr<NSGestureRecognizer>& recognizer)
+{
+    if (!recognizer
+        || std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer)
+            != m_gestureRecognizers.end())
+        return;
+    if (auto previous = recognizer->view(); previous && previous.get() != this)
+        previous->removeGestureRecognizer(recognizer);
+    m_gestureRecognizers.push_back(recognizer);
+    recognizer->setView(std::static_pointer_cast<NSView>(shared_from_this()));
+}
+
+void NSView::removeGestureRecognizer(const std::shared_ptr<NSGestureRecognizer>& recognizer)
+{
+    if (!recognizer || std::erase(m_gestureRecognizers, recognizer) == 0)
+        return;
+    recognizer->setView(nullptr);
+}
 
 void NSView::setAppearance(std::shared_ptr<NSAppearance> appearance)
 {

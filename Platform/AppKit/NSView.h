@@ -12,7 +12,9 @@
 
 class CALayer;
 class NSAppearance;
+class NSBitmapImageRep;
 class NSColor;
+class NSGestureRecognizer;
 class NSGraphicsContext;
 class NSTrackingArea;
 class NSViewController;
@@ -119,6 +121,11 @@ public:
     // Draws this view (its layer or drawRect) and its visible subviews into the context, whose current transform
     // places this view's superview coordinates (window base coordinates for a window's top view).
     void displayInContext(NSGraphicsContext&);
+    // A transparent bitmap for caching the display of the rectangle (the view's coordinates) at the window's
+    // scale, else the main screen's; nullptr for an empty rectangle.
+    std::shared_ptr<NSBitmapImageRep> bitmapImageRepForCachingDisplayInRect(const NSRect&) const;
+    // Draws the view and its subviews over the rectangle into the bitmap, scaled to its pixels.
+    void cacheDisplayInRect(const NSRect&, NSBitmapImageRep&);
     virtual NSSize intrinsicContentSize() const { return { NSViewNoIntrinsicMetric, NSViewNoIntrinsicMetric }; }
 
     // Coordinate conversion; a null view means the window's base coordinates.
@@ -141,6 +148,11 @@ public:
     void addTrackingArea(const std::shared_ptr<NSTrackingArea>&);
     void removeTrackingArea(const std::shared_ptr<NSTrackingArea>&);
     virtual void updateTrackingAreas() { }
+
+    // Gesture recognisers, in the order added; the view owns them.
+    const std::vector<std::shared_ptr<NSGestureRecognizer>>& gestureRecognizers() const { return m_gestureRecognizers; }
+    void addGestureRecognizer(const std::shared_ptr<NSGestureRecognizer>&);
+    void removeGestureRecognizer(const std::shared_ptr<NSGestureRecognizer>&);
 
     // Appearance: the view's own, else the superview's, the window's or the application's effective one.
     const std::shared_ptr<NSAppearance>& appearance() const { return m_appearance; }
@@ -198,6 +210,7 @@ private:
     bool m_needsLayout { false };
     bool m_needsDisplay { true };
     std::vector<std::shared_ptr<NSTrackingArea>> m_trackingAreas;
+    std::vector<std::shared_ptr<NSGestureRecognizer>> m_gestureRecognizers;
     std::vector<std::string> m_registeredDraggedTypes;
     std::shared_ptr<NSAppearance> m_appearance;
     std::shared_ptr<NSAppearance> m_lastEffectiveAppearance;

@@ -3,6 +3,7 @@
 #include "NSAppearance.h"
 #include "NSApplication.h"
 #include "NSColor.h"
+#include "NSGestureRecognizer.h"
 #include "NSNotificationCenter.h"
 #include "NSScreen.h"
 #include "NSThemeFrame.h"
@@ -497,6 +498,30 @@ std::shared_ptr<NSView> NSWindow::hitTestWindowPoint(NSPoint point)
     return m_frameView->hitTest(point);
 }
 
+void NSWindow::offerToRecognizers(const NSEventRef& event)
+{
+    // A copy: an action may add or remove recognisers.
+    auto recognizers = m_trackingRecognizers;
+    for (auto& weak : recognizers) {
+        auto recognizer = weak.lock();
+        if (!recognizer)
+            continue;
+        switch (event->type()) {
+        case NSEventType::leftMouseDown:
+            recognizer->handleMouseDown(event);
+            break;
+        case NSEventType::leftMouseDragged:
+            recognizer->handleMouseDragged(event);
+            break;
+        case NSEventType::leftMouseUp:
+            recognizer->handleMouseUp(event);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void NSWindow::sendEvent(const NSEventRef& event)
 {
     if (!event)
@@ -525,6 +550,12 @@ void NSWindow::sendEvent(const NSEventRef& event)
             if (view->acceptsFirstResponder())
                 makeFirstResponder(view);
             m_mouseDownView = view;
+            m_trackingRecognizers.clear();
+            for (auto each = view; each; each = each->superview()) {
+                for (auto& recognizer : each->gestureRecognizers())
+                    m_trackingRecognizers.push_back(recognizer);
+            }
+            offerToRecognizers(event);
             view->mouseDown(event);
         } else if (event->type() == NSEventType::rightMouseDown) {
             m_mouseDownView = view;
@@ -557,6 +588,8 @@ void NSWindow::sendEvent(const NSEventRef& event)
             return;
         switch (event->type()) {
         case NSEventType::leftMouseUp:
+            offerToRecognizers(event);
+            m_trackingRecognizers.clear();
             view->mouseUp(event);
             break;
         case NSEventType::rightMouseUp:
@@ -566,6 +599,8 @@ void NSWindow::sendEvent(const NSEventRef& event)
             view->otherMouseUp(event);
             break;
         default:
+            if (event->type() == NSEventType::leftMouseDragged)
+                offerToRecognizers(event);
             view->mouseDragged(event);
             break;
         }
@@ -725,4 +760,28 @@ void NSWindow::deliverToDelegate(const NSNotificationName& name, const std::shar
         delegate->windowDidEnterFullScreen(notification);
     else if (name == NSWindowDidExitFullScreenNotification)
         delegate->windowDidExitFullScreen(notification);
+}
+
+std::shared_ptr<NSScreen> NSWindow::screen() const
+{
+    std::shared_ptr<NSScreen> best;
+    CGFloat bestArea = 0;
+    for (auto& screen : NSScreen::screens()) {
+        auto overlap = CGRectIntersection(screen->frame(), m_frame);
+        CGFloat area = CGRectIsNull(overlap) ? 0 : overlap.size.width * overlap.size.height;
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+CGFloat NSWindow::backingScaleFactor() const
+{
+    if (auto screen = this->screen())
+        return screen->backingScaleFactor();
+    if (auto main = NSScreen::mainScreen())
+        return main->backingScaleFactor();
+    return 1;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "NSModalResponse.h"
-
 #include "CGGeometry.h"
+#include "NSModalResponse.h"
 #include "NSNotification.h"
 #include "NSResponder.h"
 
@@ -14,6 +13,8 @@
 
 class NSAppearance;
 class NSColor;
+class NSScreen;
+class NSGestureRecognizer;
 class NSThemeFrame;
 class NSTitlebarButton;
 class NSView;
@@ -45,7 +46,6 @@ inline constexpr NSWindowLevel NSFloatingWindowLevel = 3;
 inline constexpr NSWindowLevel NSModalPanelWindowLevel = 8;
 inline constexpr NSWindowLevel NSStatusWindowLevel = 25;
 inline constexpr NSWindowLevel NSPopUpMenuWindowLevel = 101;
-
 
 inline const NSNotificationName NSWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
 inline const NSNotificationName NSWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";
@@ -118,6 +118,11 @@ public:
     void setMinSize(NSSize size) { m_minSize = size; }
     NSSize maxSize() const { return m_maxSize; }
     void setMaxSize(NSSize size) { m_maxSize = size; }
+
+    // The screen holding the largest part of the frame; nullptr when the window is on no screen.
+    std::shared_ptr<NSScreen> screen() const;
+    // Pixels per point of the window's screen, else of the main screen, else 1.
+    CGFloat backingScaleFactor() const;
 
     // The top view (the frame view) and the content view inside it.
     std::shared_ptr<NSView> frameView();
@@ -229,6 +234,7 @@ public:
     void viewWillLeaveWindow(NSView&);
 
 private:
+    void offerToRecognizers(const NSEventRef&);
     void ensureFrameView();
     void layoutFrameView();
     void post(const NSNotificationName&);
@@ -267,6 +273,8 @@ private:
     bool m_zoomed { false };
     std::weak_ptr<NSResponder> m_firstResponder;
     std::weak_ptr<NSView> m_mouseDownView;
+    // The gesture recognisers of the pressed view and its ancestors, until the release.
+    std::vector<std::weak_ptr<NSGestureRecognizer>> m_trackingRecognizers;
     std::shared_ptr<NSWindow> m_attachedSheet;
     SheetCompletion m_sheetCompletion;
     std::weak_ptr<NSWindow> m_sheetParent;

@@ -42,15 +42,22 @@ const SelectorTable* NSObject::selectorTable() const { return nullptr; }
 namespace {
 
 std::mutex s_categoriesMutex;
-std::vector<const SelectorTable*> s_categories;
+struct Category {
+    const SelectorTable* table;
+    NSObject::ClassTest appliesTo;
+};
+std::vector<Category> s_categories;
 
-const SelectorTable::Method* findMethod(const SelectorTable* table, std::string_view selector)
+const SelectorTable::Method* findMethod(const NSObject& object, std::string_view selector)
 {
+    auto* table = object.selectorTable();
     if (auto* method = table ? table->find(selector) : nullptr)
         return method;
     std::lock_guard lock(s_categoriesMutex);
-    for (auto* category : s_categories) {
-        if (auto* method = category->find(selector))
+    for (auto& category : s_categories) {
+        if (category.appliesTo && !category.appliesTo(object))
+            continue;
+        if (auto* method = category.table->find(selector))
             return method;
     }
     return nullptr;
@@ -58,18 +65,21 @@ const SelectorTable::Method* findMethod(const SelectorTable* table, std::string_
 
 } // namespace
 
-void NSObject::addCategory(const SelectorTable* table)
+void NSObject::addCategory(const SelectorTable* table, ClassTest appliesTo)
 {
     std::lock_guard lock(s_categoriesMutex);
-    if (table && std::find(s_categories.begin(), s_categories.end(), table) == s_categories.end())
-        s_categories.push_back(table);
+    if (!table)
+        return;
+    auto same = [&](const Category& category) { return category.table == table; };
+    if (std::find_if(s_categories.begin(), s_categories.end(), same) == s_categories.end())
+        s_categories.push_back({ table, appliesTo });
 }
 
-bool NSObject::respondsToSelector(std::string_view selector) const { return findMethod(selectorTable(), selector); }
+bool NSObject::respondsToSelector(std::string_view selector) const { return findMethod(*this, selector); }
 
 bool NSObject::performSelector(std::string_view selector, const NSObjectRef& argument)
 {
-    auto* method = findMethod(selectorTable(), selector);
+    auto* method = findMethod(*this, selector);
     if (!method)
         return false;
     (*method)(*this, argument);

@@ -66,7 +66,14 @@ public:
     bool performSelector(std::string_view selector, const NSObjectRef& argument = nullptr);
     // Adds action names that every object answers (a category on the root class), looked up after the
     // class's own table. The table must outlive the process; add categories before objects use them.
-    static void addCategory(const SelectorTable* table);
+    // With a class test, only the objects it accepts answer them (a category on that class).
+    using ClassTest = bool (*)(const NSObject&);
+    static void addCategory(const SelectorTable* table, ClassTest appliesTo = nullptr);
+    // The class test of a category on T and its subclasses.
+    template <typename T> static bool isKindOf(const NSObject& object)
+    {
+        return dynamic_cast<const T*>(&object) != nullptr;
+    }
 
     // Key-value observing. Observers are held weakly (an object observing itself is held by nothing);
     // registering twice delivers each change twice.

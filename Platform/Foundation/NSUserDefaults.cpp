@@ -271,3 +271,15 @@ Dictionary NSUserDefaults::dictionaryRepresentation() const
         merged.insert_or_assign(key, value);
     return merged;
 }
+
+std::optional<Dictionary> NSUserDefaults::persistentDomainForName(const std::string& name) const
+{
+    if (name.empty() || isPathLike(name))
+        return std::nullopt;
+    auto preferences = PlatformPaths::preferencesDirectory();
+    auto path = name == kGlobalDomain ? preferences + "/.GlobalPreferences.plist" : preferences + "/" + name + ".plist";
+    auto contents = DefaultsDomainStore::storeForPath(path)->dictionary();
+    if (contents.empty())
+        return std::nullopt;
+    return contents;
+}

@@ -60,6 +60,10 @@ public:
     // A stored string reads as a file URL of the tilde-expanded path; stored data as the URL it holds.
     std::shared_ptr<NSURL> URLForKey(const std::string& key) const;
 
+    // The keys stored in a domain's own file, without fallbacks: "NSGlobalDomain", the application's or a
+    // named domain; nullopt when the domain holds nothing or the name is empty or path-like.
+    std::optional<Dictionary> persistentDomainForName(const std::string& name) const;
+
     // Writes this domain's pending changes and picks up other processes' changes; false when writing failed.
     bool synchronize();
     // Every key visible through this object (the fallback domain's under the own domain's).

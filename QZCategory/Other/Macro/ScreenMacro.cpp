@@ -1,5 +1,7 @@
 #include "ScreenMacro.h"
 
+#include "NSApplication.h"
+#include "NSMenu.h"
 #include "NSScreen.h"
 
 CGFloat kScreenScale()
@@ -18,4 +20,10 @@ CGFloat kScreenHeight()
 {
     auto screen = NSScreen::mainScreen();
     return screen ? screen->frame().size.height : 0;
+}
+
+CGFloat kStatusBarHeight()
+{
+    auto menu = NSApplication::sharedApplication()->mainMenu();
+    return menu ? menu->menuBarHeight() : 0;
 }

@@ -6,3 +6,5 @@
 CGFloat kScreenScale();
 CGFloat kScreenWidth();
 CGFloat kScreenHeight();
+// The menu-bar height of the application's main menu; 0 when the application has no main menu.
+CGFloat kStatusBarHeight();

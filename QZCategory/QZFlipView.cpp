@@ -1,0 +1,6 @@
+#include "QZFlipView.h"
+
+QZFlipView::QZFlipView(NSRect frame)
+    : NSView(frame)
+{
+}
