@@ -1,6 +1,7 @@
 #include "__QZLog.h"
 
 #include "DispatchQueue.h"
+#include "NSEvent.h"
 #include "QZLog.h"
 
 #include <mutex>
@@ -15,7 +16,7 @@ std::mutex& stateMutex()
 
 __QZLog::MonitorBackend& backend()
 {
-    static __QZLog::MonitorBackend backend;
+    static __QZLog::MonitorBackend backend = __QZLog::eventMonitorBackend();
     return backend;
 }
 
@@ -26,6 +27,24 @@ std::shared_ptr<__QZLog>& sharedInstance()
 }
 
 } // namespace
+
+__QZLog::MonitorBackend __QZLog::eventMonitorBackend()
+{
+    return {
+        .addLocalMonitor = [](std::uint64_t mask, KeyHandler handler) -> MonitorToken {
+            return NSEvent::addLocalMonitorForEventsMatchingMask(mask, [handler](const NSEventRef& event) {
+                handler(event->keyCode(), event->modifierFlags());
+                return event;
+            });
+        },
+        .addGlobalMonitor = [](std::uint64_t mask, KeyHandler handler) -> MonitorToken {
+            return NSEvent::addGlobalMonitorForEventsMatchingMask(
+                mask, [handler](const NSEventRef& event) { handler(event->keyCode(), event->modifierFlags()); });
+        },
+        .removeMonitor
+        = [](const MonitorToken& token) { NSEvent::removeMonitor(std::static_pointer_cast<NSObject>(token)); },
+    };
+}
 
 void __QZLog::setMonitorBackend(MonitorBackend newBackend)
 {

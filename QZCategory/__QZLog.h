@@ -19,15 +19,16 @@ public:
     using KeyHandler = std::function<void(std::uint16_t keyCode, std::uint64_t modifierFlags)>;
     using MonitorToken = std::shared_ptr<void>;
 
-    // SEAM: event monitors. The AppKit stand-in has no NSEvent monitors yet; until it does, whoever provides
-    // them installs these functions (tests install fakes). Without them no monitor is installed, as when the
-    // platform returns none.
+    // Where the monitors come from: the platform's NSEvent monitors unless replaced (tests install fakes; an
+    // empty backend installs nothing, as when the platform returns no monitor).
     struct MonitorBackend {
         std::function<MonitorToken(std::uint64_t mask, KeyHandler handler)> addLocalMonitor;
         std::function<MonitorToken(std::uint64_t mask, KeyHandler handler)> addGlobalMonitor;
         std::function<void(const MonitorToken& token)> removeMonitor;
     };
     static void setMonitorBackend(MonitorBackend backend);
+    // The backend on NSEvent's local and global monitors.
+    static MonitorBackend eventMonitorBackend();
 
     static std::shared_ptr<__QZLog> shared();
     static void setShared(std::shared_ptr<__QZLog> instance);

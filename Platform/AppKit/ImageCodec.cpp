@@ -364,9 +364,8 @@ std::optional<Data> encodePNG(const Bitmap& bitmap)
             rgb.insert(rgb.end(), &bitmap.rgba[i], &bitmap.rgba[i] + 3);
         pixels = rgb.data();
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr))
-        return std::nullopt;
+    // Encode once into a buffer of the largest possible size (a size query would encode twice).
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     Data encoded(size);
     if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels, 0, nullptr))
         return std::nullopt;

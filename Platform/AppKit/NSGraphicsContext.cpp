@@ -78,6 +78,7 @@ std::shared_ptr<NSGraphicsContext> NSGraphicsContext::bitmapContext(const Option
 
 NSGraphicsContext::NSGraphicsContext(const Options& options, int pixelsWide, int pixelsHigh, cairo_surface_t* surface)
     : m_options(options)
+    , m_flipped(options.flipped)
     , m_pixelsWide(pixelsWide)
     , m_pixelsHigh(pixelsHigh)
     , m_surface(surface)

@@ -49,7 +49,10 @@ public:
 
     NSSize size() const { return m_options.size; }
     CGFloat scale() const { return m_options.scale; }
-    bool isFlipped() const { return m_options.flipped; }
+    // Whether drawing in the current user space runs y-down. Starts as the context was made; a view tree sets it
+    // for each view it draws (a flipped view inside an unflipped context), and text and images follow it.
+    bool isFlipped() const { return m_flipped; }
+    void setFlipped(bool flipped) { m_flipped = flipped; }
     int pixelsWide() const { return m_pixelsWide; }
     int pixelsHigh() const { return m_pixelsHigh; }
 
@@ -99,6 +102,7 @@ private:
         NSCompositingOperation operation { NSCompositingOperation::sourceOver };
     };
     Options m_options;
+    bool m_flipped;
     int m_pixelsWide;
     int m_pixelsHigh;
     cairo_surface_t* m_surface;

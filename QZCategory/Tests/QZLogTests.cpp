@@ -1,4 +1,6 @@
+#include "NSApplication.h"
 #include "NSBundle.h"
+#include "NSEvent.h"
 #include "NSProcessInfo.h"
 #include "PlatformTestFixture.h"
 #include "QZLog.h"
@@ -229,6 +231,27 @@ TEST_F(QZLogKeyChordTest, AMonitorThePlatformDoesNotInstallLeavesTheOtherWorking
     EXPECT_FALSE(QZ_LOG_RELEASE);
     clock().advance(10);
     EXPECT_EQ(m_monitors.removed, 1);
+}
+
+TEST_F(QZLogKeyChordTest, ChordArrivesThroughThePlatformsEventMonitors)
+{
+    NSApplication::resetSharedApplicationForTesting();
+    NSEvent::resetForTesting();
+    __QZLog::setMonitorBackend(__QZLog::eventMonitorBackend());
+    __QZLog::shared()->addKeyMonitor();
+    auto press = [](std::uint16_t keyCode, std::uint64_t flags) {
+        return NSEvent::event({ .type = NSEventType::keyDown, .modifierFlags = flags, .keyCode = keyCode });
+    };
+    NSApp()->sendEvent(press(35, kChord)); // this application's key press: the local monitor
+    EXPECT_TRUE(QZ_LOG_RELEASE);
+    NSEvent::deliverGlobalEvent(press(46, kChord)); // another application's: the global monitor
+    EXPECT_TRUE(QZ_LOG_MORE);
+    NSApp()->sendEvent(press(35, kChord & ~0x100000ull)); // without Command
+    EXPECT_TRUE(QZ_LOG_RELEASE);
+    clock().advance(10);
+    NSApp()->sendEvent(press(35, kChord));
+    EXPECT_TRUE(QZ_LOG_RELEASE); // monitors are gone
+    NSApplication::resetSharedApplicationForTesting();
 }
 
 } // namespace

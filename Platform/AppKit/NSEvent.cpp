@@ -1,0 +1,174 @@
+#include "NSEvent.h"
+
+#include "Clock.h"
+#include "NSWindow.h"
+
+#include <vector>
+
+namespace {
+
+struct Monitor : NSObject {
+    NSEventMask mask { 0 };
+    NSEvent::LocalHandler local;
+    NSEvent::GlobalHandler global;
+};
+
+struct InputState {
+    std::vector<std::shared_ptr<Monitor>> monitors;
+    NSPoint mouseLocation {};
+    std::uint64_t pressedButtons { 0 };
+    NSEventModifierFlags modifiers { 0 };
+};
+
+InputState& state()
+{
+    static InputState instance;
+    return instance;
+}
+
+bool matches(const Monitor& monitor, const NSEvent& event)
+{
+    return (monitor.mask & NSEventMaskFromType(event.type())) != 0;
+}
+
+} // namespace
+
+std::shared_ptr<NSEvent> NSEvent::event(Options options) { return makeObject<NSEvent>(std::move(options)); }
+
+NSEvent::NSEvent(Options options)
+    : m_options(std::move(options))
+    , m_window(m_options.window)
+{
+    m_options.window.reset();
+    if (!m_options.timestamp)
+        m_options.timestamp = Clock::current()->now();
+    if (m_options.charactersIgnoringModifiers.empty())
+        m_options.charactersIgnoringModifiers = m_options.characters;
+}
+
+bool NSEvent::isMouseEvent() const
+{
+    switch (type()) {
+    case NSEventType::leftMouseDown:
+    case NSEventType::leftMouseUp:
+    case NSEventType::rightMouseDown:
+    case NSEventType::rightMouseUp:
+    case NSEventType::mouseMoved:
+    case NSEventType::leftMouseDragged:
+    case NSEventType::rightMouseDragged:
+    case NSEventType::scrollWheel:
+    case NSEventType::otherMouseDown:
+    case NSEventType::otherMouseUp:
+    case NSEventType::otherMouseDragged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NSEvent::isKeyEvent() const
+{
+    return type() == NSEventType::keyDown || type() == NSEventType::keyUp || type() == NSEventType::flagsChanged;
+}
+
+std::shared_ptr<NSEvent> NSEvent::copyWith(const std::function<void(Options&)>& change) const
+{
+    Options options = m_options;
+    options.window = window();
+    if (change)
+        change(options);
+    return event(std::move(options));
+}
+
+NSObjectRef NSEvent::addLocalMonitorForEventsMatchingMask(NSEventMask mask, LocalHandler handler)
+{
+    if (!handler)
+        return nullptr;
+    auto monitor = makeObject<Monitor>();
+    monitor->mask = mask;
+    monitor->local = std::move(handler);
+    state().monitors.push_back(monitor);
+    return monitor;
+}
+
+NSObjectRef NSEvent::addGlobalMonitorForEventsMatchingMask(NSEventMask mask, GlobalHandler handler)
+{
+    if (!handler)
+        return nullptr;
+    auto monitor = makeObject<Monitor>();
+    monitor->mask = mask;
+    monitor->global = std::move(handler);
+    state().monitors.push_back(monitor);
+    return monitor;
+}
+
+void NSEvent::removeMonitor(const NSObjectRef& monitor)
+{
+    std::erase_if(state().monitors, [&](auto& entry) { return entry == monitor; });
+}
+
+std::shared_ptr<NSEvent> NSEvent::runLocalMonitors(std::shared_ptr<NSEvent> event)
+{
+    auto monitors = state().monitors; // handlers may add or remove monitors
+    for (auto& monitor : monitors) {
+        if (!event)
+            break;
+        if (monitor->local && matches(*monitor, *event))
+            event = monitor->local(event);
+    }
+    return event;
+}
+
+void NSEvent::deliverGlobalEvent(const std::shared_ptr<NSEvent>& event)
+{
+    if (!event)
+        return;
+    auto monitors = state().monitors;
+    for (auto& monitor : monitors) {
+        if (monitor->global && matches(*monitor, *event))
+            monitor->global(event);
+    }
+}
+
+NSPoint NSEvent::mouseLocation() { return state().mouseLocation; }
+std::uint64_t NSEvent::pressedMouseButtons() { return state().pressedButtons; }
+NSEventModifierFlags NSEvent::currentModifierFlags() { return state().modifiers; }
+void NSEvent::setMouseLocation(NSPoint location) { state().mouseLocation = location; }
+
+void NSEvent::noteInputState(const NSEvent& event)
+{
+    auto& input = state();
+    input.modifiers = event.modifierFlags() & NSEventModifierFlagDeviceIndependentFlagsMask;
+    if (event.isMouseEvent()) {
+        NSPoint location = event.locationInWindow();
+        if (auto window = event.window()) {
+            auto frame = window->frame();
+            location = { frame.origin.x + location.x, frame.origin.y + location.y };
+        }
+        input.mouseLocation = location;
+    }
+    switch (event.type()) {
+    case NSEventType::leftMouseDown:
+        input.pressedButtons |= 1;
+        break;
+    case NSEventType::leftMouseUp:
+        input.pressedButtons &= ~std::uint64_t(1);
+        break;
+    case NSEventType::rightMouseDown:
+        input.pressedButtons |= 2;
+        break;
+    case NSEventType::rightMouseUp:
+        input.pressedButtons &= ~std::uint64_t(2);
+        break;
+    case NSEventType::otherMouseDown:
+        input.pressedButtons |= std::uint64_t(1) << std::max(event.buttonNumber(), 2);
+        break;
+    case NSEventType::otherMouseUp:
+        input.pressedButtons &= ~(std::uint64_t(1) << std::max(event.buttonNumber(), 2));
+        break;
+    default:
+        break;
+    }
+}
+
+void NSEvent::resetForTesting() { state() = {}; }
