@@ -546,8 +546,12 @@ void NSWindow::sendEvent(const NSEventRef& event)
         auto view = m_mouseDownView.lock();
         bool release = event->type() == NSEventType::leftMouseUp || event->type() == NSEventType::rightMouseUp
             || event->type() == NSEventType::otherMouseUp;
-        if (release)
+        if (release) {
             m_mouseDownView.reset();
+            // A release without a press this window saw goes to the view under the pointer.
+            if (!view && !m_attachedSheet)
+                view = hitTestWindowPoint(point);
+        }
         updateTracking(point, event);
         if (!view)
             return;

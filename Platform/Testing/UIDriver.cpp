@@ -1,0 +1,146 @@
+#include "UIDriver.h"
+
+#include "NSApplication.h"
+#include "NSView.h"
+#include "NSWindow.h"
+
+#include <cctype>
+#include <unicode/utf8.h>
+#include <vector>
+
+UIDriver::UIDriver(std::shared_ptr<NSWindow> window)
+    : m_window(std::move(window))
+{
+}
+
+NSPoint UIDriver::pointInWindow(const NSView& view, std::optional<NSPoint> point) const
+{
+    NSRect bounds = view.bounds();
+    NSPoint local = point.value_or(NSPoint { CGRectGetMidX(bounds), CGRectGetMidY(bounds) });
+    return view.convertPointToView(local, nullptr);
+}
+
+bool UIDriver::reaches(const NSView& view, std::optional<NSPoint> point) const
+{
+    if (!m_window || view.window() != m_window)
+        return false;
+    auto hit = m_window->hitTestWindowPoint(pointInWindow(view, point));
+    return hit && hit->isDescendantOf(&view);
+}
+
+void UIDriver::sendEvent(NSEvent::Options options)
+{
+    options.window = m_window;
+    NSApp()->sendEvent(NSEvent::event(std::move(options)));
+}
+
+void UIDriver::clickAt(NSPoint windowPoint, int clickCount, NSEventModifierFlags modifiers)
+{
+    movePointer(windowPoint);
+    for (int count = 1; count <= clickCount; ++count) {
+        sendEvent({ .type = NSEventType::leftMouseDown,
+            .locationInWindow = windowPoint,
+            .modifierFlags = modifiers,
+            .clickCount = count });
+        sendEvent({ .type = NSEventType::leftMouseUp,
+            .locationInWindow = windowPoint,
+            .modifierFlags = modifiers,
+            .clickCount = count });
+    }
+}
+
+bool UIDriver::click(const NSView& view, std::optional<NSPoint> point, NSEventModifierFlags modifiers)
+{
+    bool lands = reaches(view, point);
+    clickAt(pointInWindow(view, point), 1, modifiers);
+    return lands;
+}
+
+bool UIDriver::doubleClick(const NSView& view, std::optional<NSPoint> point)
+{
+    bool lands = reaches(view, point);
+    clickAt(pointInWindow(view, point), 2);
+    return lands;
+}
+
+bool UIDriver::rightClick(const NSView& view, std::optional<NSPoint> point)
+{
+    bool lands = reaches(view, point);
+    NSPoint location = pointInWindow(view, point);
+    movePointer(location);
+    sendEvent(
+        { .type = NSEventType::rightMouseDown, .locationInWindow = location, .clickCount = 1, .buttonNumber = 1 });
+    sendEvent({ .type = NSEventType::rightMouseUp, .locationInWindow = location, .clickCount = 1, .buttonNumber = 1 });
+    return lands;
+}
+
+void UIDriver::movePointer(NSPoint windowPoint)
+{
+    m_pointer = windowPoint;
+    sendEvent({ .type = NSEventType::mouseMoved, .locationInWindow = windowPoint });
+}
+
+void UIDriver::movePointerTo(const NSView& view, std::optional<NSPoint> point)
+{
+    movePointer(pointInWindow(view, point));
+}
+
+void UIDriver::pressKey(std::uint16_t keyCode, const std::string& characters, NSEventModifierFlags modifiers)
+{
+    std::string ignoringModifiers = characters;
+    for (auto& c : ignoringModifiers)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    sendEvent({ .type = NSEventType::keyDown,
+        .modifierFlags = modifiers,
+        .keyCode = keyCode,
+        .characters = characters,
+        .charactersIgnoringModifiers = ignoringModifiers });
+    sendEvent({ .type = NSEventType::keyUp,
+        .modifierFlags = modifiers,
+        .keyCode = keyCode,
+        .characters = characters,
+        .charactersIgnoringModifiers = ignoringModifiers });
+}
+
+void UIDriver::typeText(const std::string& text)
+{
+    std::int32_t offset = 0;
+    std::int32_t length = std::int32_t(text.size());
+    while (offset < length) {
+        std::int32_t start = offset;
+        UChar32 character;
+        U8_NEXT(text.data(), offset, length, character);
+        if (character < 0)
+            continue; // not UTF-8: skipped
+        std::string characters = text.substr(std::size_t(start), std::size_t(offset - start));
+        bool shifted = character < 128 && std::isupper(int(character));
+        pressKey(
+            keyCodeForCharacter(char32_t(character)).value_or(0), characters, shifted ? NSEventModifierFlagShift : 0);
+    }
+}
+
+void UIDriver::commit() { pressKey(kKeyCodeReturn, "\r"); }
+
+void UIDriver::typeTextAndCommit(const std::string& text)
+{
+    typeText(text);
+    commit();
+}
+
+std::optional<std::uint16_t> UIDriver::keyCodeForCharacter(char32_t character)
+{
+    static const char* const rows = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\0lj'k;\\,/nm.\0 \0";
+    if (character == '\r' || character == '\n')
+        return kKeyCodeReturn;
+    if (character == '\t')
+        return kKeyCodeTab;
+    if (character >= 128)
+        return std::nullopt;
+    char c = char(std::tolower(int(character)));
+    for (std::uint16_t code = 0; code < 51; ++code)
+        if (rows[code] == c && c != '\0')
+            return code;
+    if (c == '`')
+        return 50;
+    return std::nullopt;
+}
