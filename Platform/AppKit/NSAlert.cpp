@@ -1,6 +1,7 @@
 #include "NSAlert.h"
 
 #include "DispatchQueue.h"
+#include "NSApplication.h"
 #include "Presenter.h"
 
 NSModalResponse NSAlert::addButtonWithTitle(std::string title)

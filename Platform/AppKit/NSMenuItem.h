@@ -1,11 +1,11 @@
 #pragma once
 
 #include "NSControlStateValue.h"
+#include "NSEvent.h"
 #include "NSImage.h"
 #include "NSObject.h"
 #include "Value.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,9 +18,6 @@ class NSMenu;
 class NSMenuItem : public NSObject {
 public:
     enum class TargetHold { Weak, Strong };
-
-    // Modifier bits of the key equivalent, as the event's modifier flags carry them.
-    static constexpr std::uint64_t kCommandKeyMask = 1 << 20;
 
     NSMenuItem() = default;
     NSMenuItem(std::string title, std::string action, std::string keyEquivalent = {});
@@ -54,8 +51,8 @@ public:
 
     const std::string& keyEquivalent() const { return m_keyEquivalent; }
     void setKeyEquivalent(std::string keyEquivalent) { m_keyEquivalent = std::move(keyEquivalent); }
-    std::uint64_t keyEquivalentModifierMask() const { return m_keyEquivalentModifierMask; }
-    void setKeyEquivalentModifierMask(std::uint64_t mask) { m_keyEquivalentModifierMask = mask; }
+    NSEventModifierFlags keyEquivalentModifierMask() const { return m_keyEquivalentModifierMask; }
+    void setKeyEquivalentModifierMask(NSEventModifierFlags mask) { m_keyEquivalentModifierMask = mask; }
 
     // A property-list value or, through Value's object case, any object.
     const Value& representedObject() const { return m_representedObject; }
@@ -88,7 +85,7 @@ private:
     bool m_hidden { false };
     bool m_separator { false };
     std::string m_keyEquivalent;
-    std::uint64_t m_keyEquivalentModifierMask { kCommandKeyMask };
+    NSEventModifierFlags m_keyEquivalentModifierMask { NSEventModifierFlagCommand };
     Value m_representedObject;
     std::string m_toolTip;
     std::shared_ptr<NSMenu> m_submenu;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 // What a modal session, an alert or a panel ended with.
-using NSModalResponse = long;
+using NSModalResponse = std::int64_t;
 
 inline constexpr NSModalResponse NSModalResponseOK = 1;
 inline constexpr NSModalResponse NSModalResponseCancel = 0;

@@ -1,6 +1,7 @@
 #include "NSSavePanel.h"
 
 #include "DispatchQueue.h"
+#include "NSApplication.h"
 #include "NSString.h"
 #include "SystemLog.h"
 

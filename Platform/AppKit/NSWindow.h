@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CGGeometry.h"
+#include "NSModalResponse.h"
 #include "NSNotification.h"
 #include "NSResponder.h"
 
@@ -43,13 +44,6 @@ inline constexpr NSWindowLevel NSFloatingWindowLevel = 3;
 inline constexpr NSWindowLevel NSModalPanelWindowLevel = 8;
 inline constexpr NSWindowLevel NSStatusWindowLevel = 25;
 inline constexpr NSWindowLevel NSPopUpMenuWindowLevel = 101;
-
-using NSModalResponse = std::int64_t;
-inline constexpr NSModalResponse NSModalResponseOK = 1;
-inline constexpr NSModalResponse NSModalResponseCancel = 0;
-inline constexpr NSModalResponse NSModalResponseStop = -1000;
-inline constexpr NSModalResponse NSModalResponseAbort = -1001;
-inline constexpr NSModalResponse NSModalResponseContinue = -1002;
 
 inline const NSNotificationName NSWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
 inline const NSNotificationName NSWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";

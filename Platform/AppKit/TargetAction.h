@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Target-action for menu items and status bar buttons. With a target the action goes to it when it answers
-// the name; without one it goes to whoever answers it along the application's responder chain.
+// Target-action for menu items, through the shared application: with a target the action goes to it when it
+// answers the name; without one it goes to whoever answers it along the responder chain.
 namespace TargetAction {
 
 // The object that would receive the action now, or nullptr.

@@ -1,7 +1,9 @@
+#include "AppKitTestFixture.h"
 #include "NSAlert.h"
 #include "NSOpenPanel.h"
 #include "NSSavePanel.h"
-#include "PlatformTestFixture.h"
+#include "NSView.h"
+#include "NSWindow.h"
 #include "ScriptedPresenter.h"
 #include "SystemLog.h"
 #include "TemporaryDirectory.h"
@@ -12,11 +14,11 @@
 
 namespace {
 
-class AlertPanelTest : public PlatformTestFixture {
+class AlertPanelTest : public AppKitTestFixture {
 protected:
     void SetUp() override
     {
-        PlatformTestFixture::SetUp();
+        AppKitTestFixture::SetUp();
         Presenter::setCurrent(presenter);
         SystemLog::setSink([this](const SystemLog::Entry& entry) { logged.push_back(entry.message); });
         mkdir((folder / "Pictures").c_str(), 0700);
@@ -27,7 +29,7 @@ protected:
     {
         SystemLog::setSink(nullptr);
         Presenter::setCurrent(nullptr);
-        PlatformTestFixture::TearDown();
+        AppKitTestFixture::TearDown();
     }
 
     std::shared_ptr<ScriptedPresenter> presenter = std::make_shared<ScriptedPresenter>();
@@ -81,6 +83,8 @@ TEST_F(AlertPanelTest, SuppressionCheckBoxTakesTheAnswersState)
     auto alert = makeAlert({ "Quit", "View uninstall method" });
     alert->setShowsSuppressionButton(true);
     alert->setSuppressionButtonTitle("Sync Configuration");
+    auto accessory = makeObject<NSView>();
+    alert->setAccessoryView(accessory);
     alert->setSuppressionButtonState(NSControlStateValueOn);
 
     presenter->answerAlertWithButton("Quit", false);
@@ -95,6 +99,7 @@ TEST_F(AlertPanelTest, SuppressionCheckBoxTakesTheAnswersState)
     EXPECT_TRUE(presenter->alerts()[0].showsSuppressionButton);
     EXPECT_EQ(presenter->alerts()[0].suppressionTitle, "Sync Configuration");
     EXPECT_TRUE(presenter->alerts()[0].suppressionChecked);
+    EXPECT_EQ(presenter->alerts()[0].accessoryView, accessory);
     EXPECT_FALSE(presenter->alerts()[1].suppressionChecked);
 }
 
@@ -114,15 +119,17 @@ TEST_F(AlertPanelTest, ScriptMismatchesFailClearly)
 
 TEST_F(AlertPanelTest, SheetCompletionRunsOnceOnTheMainQueue)
 {
+    auto window = makeObject<NSWindow>(NSMakeRect(0, 0, 400, 300), NSWindowStyleMaskTitled);
     auto alert = makeAlert({ "OK", "Cancel" });
     std::vector<NSModalResponse> responses;
     presenter->answerAlertWithButton("Cancel");
-    alert->beginSheetModalForWindow(nullptr, [&](NSModalResponse response) { responses.push_back(response); });
+    alert->beginSheetModalForWindow(window, [&](NSModalResponse response) { responses.push_back(response); });
     alert.reset();
     EXPECT_TRUE(responses.empty());
     clock().runUntilIdle();
     clock().advance(1);
     EXPECT_EQ(responses, (std::vector<NSModalResponse> { NSAlertSecondButtonReturn }));
+    EXPECT_EQ(presenter->alerts().at(0).sheetWindow, window);
 
     // A second sheet runs after the first and is answered by its own script.
     auto first = makeAlert({ "A" });

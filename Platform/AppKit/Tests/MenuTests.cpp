@@ -1,5 +1,8 @@
+#include "AppKitTestFixture.h"
 #include "MenuDescription.h"
 #include "NSMenu.h"
+#include "NSView.h"
+#include "NSWindow.h"
 #include "ScriptedPresenter.h"
 #include "Selector.h"
 #include "SystemLog.h"
@@ -58,10 +61,18 @@ NSMenuRef sampleMenu(const NSObjectRef& target)
     return menu;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public AppKitTestFixture {
 protected:
-    void SetUp() override { Presenter::setCurrent(presenter); }
-    void TearDown() override { Presenter::setCurrent(nullptr); }
+    void SetUp() override
+    {
+        AppKitTestFixture::SetUp();
+        Presenter::setCurrent(presenter);
+    }
+    void TearDown() override
+    {
+        Presenter::setCurrent(nullptr);
+        AppKitTestFixture::TearDown();
+    }
 
     std::shared_ptr<ScriptedPresenter> presenter = std::make_shared<ScriptedPresenter>();
     std::shared_ptr<MenuTarget> target = makeObject<MenuTarget>();
@@ -270,6 +281,42 @@ TEST_F(MenuTest, MenuNeedsUpdateMayFillTheMenuBeforeItIsShown)
     EXPECT_TRUE(menu->popUpMenuPositioningItem(nullptr, {}, nullptr));
     ASSERT_EQ(target->senders.size(), 1u);
     EXPECT_EQ(std::static_pointer_cast<NSMenuItem>(target->senders[0].second)->tag(), 7);
+}
+
+// A focused view answering "toolbox:", for actions sent without a target.
+class FocusedToolView : public NSView {
+public:
+    bool acceptsFirstResponder() const override { return true; }
+    const SelectorTable* selectorTable() const override
+    {
+        static const SelectorTable table(
+            NSView::selectorTable(), { SelectorTable::action("toolbox:", &FocusedToolView::toolbox) });
+        return &table;
+    }
+    void toolbox(const NSObjectRef& sender) { senders.push_back(sender); }
+    std::vector<NSObjectRef> senders;
+};
+
+TEST_F(MenuTest, ItemWithoutTargetWalksTheResponderChain)
+{
+    auto window = makeObject<NSWindow>(NSMakeRect(0, 0, 200, 100), NSWindowStyleMaskTitled);
+    auto view = makeObject<FocusedToolView>();
+    view->setFrame(NSMakeRect(0, 0, 50, 20));
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(window->makeFirstResponder(view));
+
+    auto menu = makeObject<NSMenu>();
+    auto item = menu->addItemWithTitle("Copy path", "toolbox:");
+    auto unanswered = menu->addItemWithTitle("Nobody", "nobodyAnswers:");
+    menu->update();
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(unanswered->isEnabled());
+
+    presenter->chooseMenuItem({ "Copy path" });
+    EXPECT_TRUE(menu->popUpMenuPositioningItem(nullptr, {}, nullptr));
+    EXPECT_EQ(view->senders, std::vector<NSObjectRef> { item });
+    EXPECT_FALSE(menu->performActionForItemAtIndex(1));
 }
 
 }

@@ -54,7 +54,7 @@ TEST(StatusBar, ButtonClickOpensTheMenuOrSendsTheAction)
     EXPECT_EQ(button, item->button());
     EXPECT_EQ(button->statusItem(), item);
     button->setImage(makeObject<NSImage>(NSMakeSize(18, 18)));
-    button->setImageScaling(NSImageScaling::scaleProportionallyDown);
+    button->setImageScaling(NSImageScaling::proportionallyDown);
 
     button->setTarget(target);
     button->setAction("clicked:");
