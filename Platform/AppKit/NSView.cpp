@@ -85,8 +85,7 @@ void NSView::setBoundsOrigin(NSPoint origin)
 NSRect NSView::visibleRect() const
 {
     NSRect visible = m_bounds;
-    const NSView* view = this;
-    for (auto ancestor = superview(); ancestor; view = ancestor.get(), ancestor = ancestor->superview()) {
+    for (auto ancestor = superview(); ancestor; ancestor = ancestor->superview()) {
         NSRect clip = convertRectFromView(ancestor->bounds(), ancestor.get());
         visible = CGRectIntersection(visible, clip);
         if (CGRectIsNull(visible))

@@ -3,7 +3,9 @@
 #include "KeyValueObservation.h"
 #include "Selector.h"
 
+#include <algorithm>
 #include <fmt/format.h>
+#include <mutex>
 #include <typeinfo>
 
 NSObject::NSObject() = default;
@@ -37,16 +39,37 @@ std::any* NSObject::associatedValue(const void* key)
 
 const SelectorTable* NSObject::selectorTable() const { return nullptr; }
 
-bool NSObject::respondsToSelector(std::string_view selector) const
+namespace {
+
+std::mutex s_categoriesMutex;
+std::vector<const SelectorTable*> s_categories;
+
+const SelectorTable::Method* findMethod(const SelectorTable* table, std::string_view selector)
 {
-    auto* table = selectorTable();
-    return table && table->find(selector);
+    if (auto* method = table ? table->find(selector) : nullptr)
+        return method;
+    std::lock_guard lock(s_categoriesMutex);
+    for (auto* category : s_categories) {
+        if (auto* method = category->find(selector))
+            return method;
+    }
+    return nullptr;
 }
+
+} // namespace
+
+void NSObject::addCategory(const SelectorTable* table)
+{
+    std::lock_guard lock(s_categoriesMutex);
+    if (table && std::find(s_categories.begin(), s_categories.end(), table) == s_categories.end())
+        s_categories.push_back(table);
+}
+
+bool NSObject::respondsToSelector(std::string_view selector) const { return findMethod(selectorTable(), selector); }
 
 bool NSObject::performSelector(std::string_view selector, const NSObjectRef& argument)
 {
-    auto* table = selectorTable();
-    auto* method = table ? table->find(selector) : nullptr;
+    auto* method = findMethod(selectorTable(), selector);
     if (!method)
         return false;
     (*method)(*this, argument);

@@ -64,6 +64,9 @@ public:
     bool respondsToSelector(std::string_view selector) const;
     // Runs the member function bound to the name with the argument; false when the object does not answer it.
     bool performSelector(std::string_view selector, const NSObjectRef& argument = nullptr);
+    // Adds action names that every object answers (a category on the root class), looked up after the
+    // class's own table. The table must outlive the process; add categories before objects use them.
+    static void addCategory(const SelectorTable* table);
 
     // Key-value observing. Observers are held weakly (an object observing itself is held by nothing);
     // registering twice delivers each change twice.

@@ -19,10 +19,17 @@ namespace {
 constexpr const char* kToolFolders[] = { "/usr/bin/", "/bin/", "/usr/sbin/", "/sbin/", "/usr/libexec/" };
 constexpr const char* kRealShells[] = { "/bin/bash", "/bin/sh" };
 
+// $PLATFORM_TOOLS_DIR, else the tools folder of the build tree this program was built in, when it exists.
 std::string toolsDirectory()
 {
-    const char* value = std::getenv("PLATFORM_TOOLS_DIR");
-    return value ? value : "";
+    if (const char* value = std::getenv("PLATFORM_TOOLS_DIR"))
+        return value;
+#ifdef PLATFORM_TOOLS_BUILD_DIR
+    struct stat info;
+    if (stat(PLATFORM_TOOLS_BUILD_DIR, &info) == 0 && S_ISDIR(info.st_mode))
+        return PLATFORM_TOOLS_BUILD_DIR;
+#endif
+    return "";
 }
 
 std::map<std::string, std::string> currentEnvironment()
@@ -44,6 +51,8 @@ std::vector<std::string> childEnvironment(const std::optional<std::map<std::stri
     if (!tools.empty()) {
         auto& path = variables["PATH"];
         path = path.empty() ? tools : tools + ":" + path;
+        // The child's own children find the same tools.
+        variables.emplace("PLATFORM_TOOLS_DIR", tools);
     }
     std::vector<std::string> entries;
     entries.reserve(variables.size());

@@ -1,4 +1,5 @@
 #include "NSURL.h"
+#include <cctype>
 
 #include "NSCharacterSet.h"
 #include "NSString.h"
@@ -278,4 +279,58 @@ std::shared_ptr<NSURL> NSURL::URLByDeletingLastPathComponent() const
     auto slash = path.rfind('/');
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     return makeObject<NSURL>(std::move(parts));
+}
+
+namespace {
+
+bool namesSecret(std::string_view name)
+{
+    std::string lower;
+    for (unsigned char c : name)
+        lower += static_cast<char>(std::tolower(c));
+    for (auto* word : { "password", "passwd", "pwd", "secret", "token", "key" }) {
+        if (lower.find(word) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string NSURL::loggableString(std::string_view text)
+{
+    std::string result(text);
+    // user:password@ in the authority.
+    auto schemeEnd = result.find("://");
+    if (schemeEnd != std::string::npos) {
+        auto authorityStart = schemeEnd + 3;
+        auto authorityEnd = result.find_first_of("/?#", authorityStart);
+        auto authority = result.substr(
+            authorityStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - authorityStart);
+        auto at = authority.rfind('@');
+        auto colon = at == std::string::npos ? std::string::npos : authority.find(':');
+        if (colon != std::string::npos && colon < at)
+            result.replace(authorityStart + colon + 1, at - colon - 1, "***");
+    }
+    auto queryStart = result.find('?');
+    if (queryStart == std::string::npos)
+        return result;
+    auto fragment = result.find('#', queryStart);
+    std::string query
+        = result.substr(queryStart + 1, fragment == std::string::npos ? std::string::npos : fragment - queryStart - 1);
+    std::string masked;
+    std::size_t position = 0;
+    while (true) {
+        auto end = query.find('&', position);
+        auto item = query.substr(position, end == std::string::npos ? std::string::npos : end - position);
+        auto equals = item.find('=');
+        if (equals != std::string::npos && namesSecret(item.substr(0, equals)))
+            item = item.substr(0, equals + 1) + "***";
+        masked += item;
+        if (end == std::string::npos)
+            break;
+        masked += '&';
+        position = end + 1;
+    }
+    return result.substr(0, queryStart + 1) + masked + (fragment == std::string::npos ? "" : result.substr(fragment));
 }

@@ -38,6 +38,10 @@ public:
     static std::shared_ptr<NSURL> fileURLWithPath(std::string_view path);
     static std::shared_ptr<NSURL> fileURLWithPath(std::string_view path, bool isDirectory);
     static std::shared_ptr<NSURL> URLWithParts(Parts parts);
+    // The URL text as it may be logged: the password of the user information and the values of query items
+    // whose names speak of a secret (password, passwd, pwd, secret, token, key) become "***". Works on any
+    // text, parsed or not.
+    static std::string loggableString(std::string_view text);
 
     const std::string& absoluteString() const { return m_absoluteString; }
     const Parts& parts() const { return m_parts; }

@@ -95,6 +95,13 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults()
     return instance;
 }
 
+std::shared_ptr<NSUserDefaults> NSUserDefaults::globalDomainDefaults()
+{
+    return makeObject<NSUserDefaults>(
+        DefaultsDomainStore::storeForPath(PlatformPaths::preferencesDirectory() + "/.GlobalPreferences.plist"),
+        nullptr);
+}
+
 std::shared_ptr<NSUserDefaults> NSUserDefaults::initWithSuiteName(const std::string& name)
 {
     if (name.empty() || isPathLike(name)) {

@@ -22,6 +22,8 @@ public:
 
     // The main bundle identifier's domain (the process name when the bundle has none); made once.
     static std::shared_ptr<NSUserDefaults> standardUserDefaults();
+    // The global domain alone (what `defaults read -g` shows), at the current locations.
+    static std::shared_ptr<NSUserDefaults> globalDomainDefaults();
     // nullptr for the main bundle's own identifier, "NSGlobalDomain", and names that are empty or path-like.
     static std::shared_ptr<NSUserDefaults> initWithSuiteName(const std::string& name);
     // Tests: forget the standard instance (the next call reads the locations again).

@@ -408,8 +408,9 @@ SessionResult SessionState::activate(std::uint64_t connection, const Dictionary&
 SessionResult SessionState::launch(
     const Application& application, const Dictionary& arguments, std::vector<std::string> urls)
 {
+    bool newInstance = arguments.count("newInstance") && arguments.at("newInstance").toBool().value_or(false);
     for (auto& [pid, pending] : m_launching) {
-        if (pending.bundleIdentifier == application.bundleIdentifier && alive(pid)) {
+        if (!newInstance && pending.bundleIdentifier == application.bundleIdentifier && alive(pid)) {
             pending.urls.insert(pending.urls.end(), urls.begin(), urls.end());
             return { Value(Dictionary { { "pid", Value(std::int64_t(pid)) }, { "launched", Value(true) } }), {} };
         }
@@ -463,18 +464,36 @@ SessionResult SessionState::openURL(std::uint64_t, const Dictionary& arguments)
     return launch(candidates.front(), arguments, { url });
 }
 
+// Starts an application by identifier, name or bundle path, handing it the "urls" to open; a running one
+// gets the URLs instead, unless "newInstance" asks for another process.
 SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& arguments)
 {
     auto bundleIdentifier = text(arguments, "bundleIdentifier");
     auto name = text(arguments, "name");
+    auto bundlePath = text(arguments, "bundlePath");
+    bool newInstance = arguments.count("newInstance") && arguments.at("newInstance").toBool().value_or(false);
+    std::vector<std::string> urls;
+    if (auto* list = arguments.count("urls") ? arguments.at("urls").array() : nullptr) {
+        for (auto& url : *list) {
+            if (auto value = url.toString())
+                urls.push_back(*value);
+        }
+    }
     for (auto& application : scanApplications()) {
         if ((bundleIdentifier && application.bundleIdentifier != *bundleIdentifier)
-            || (name && application.name != *name) || (!bundleIdentifier && !name))
+            || (name && application.name != *name)
+            || (bundlePath
+                && std::filesystem::path(application.bundlePath).lexically_normal()
+                    != std::filesystem::path(*bundlePath).lexically_normal())
+            || (!bundleIdentifier && !name && !bundlePath))
             continue;
-        if (auto* running = runningApplication(application.bundleIdentifier))
+        if (auto* running = newInstance ? nullptr : runningApplication(application.bundleIdentifier)) {
+            for (auto& url : urls)
+                send(running->connection, "openURL", { { "url", Value(url) } });
             return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
                 {} };
-        return launch(application, arguments, {});
+        }
+        return launch(application, arguments, std::move(urls));
     }
     return SessionResult::failure("noSuchApplication");
 }

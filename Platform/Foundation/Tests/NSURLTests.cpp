@@ -182,3 +182,22 @@ TEST(NSURLComponents, ParsingAndInvalidCombinations)
     EXPECT_EQ(path.URL()->absoluteString(), "file:///a%20b/c%3Fd");
     EXPECT_EQ(path.URL()->path(), "/a b/c?d");
 }
+
+TEST(NSURLLoggable, SecretsAreMasked)
+{
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        { "Packwell://finderSync?index=2&password=hunter2", "Packwell://finderSync?index=2&password=***" },
+        { "https://u:pw@host/p?Token=abc&x=1#frag", "https://u:***@host/p?Token=***&x=1#frag" },
+        { "https://user@host/?q=password", "https://user@host/?q=password" },
+        { "no url at all ?pwd=1", "no url at all ?pwd=***" },
+        { "Clickora://finderSync?type=5&index=0", "Clickora://finderSync?type=5&index=0" },
+        { "", "" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NSURL::loggableString(c.text), c.logged);
+    }
+}

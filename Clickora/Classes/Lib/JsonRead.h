@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reading helpers of the dictionary forms: the value under the key when it is of that kind.
+namespace JsonRead {
+std::optional<std::string> string(const Dictionary& json, const std::string& key);
+std::optional<bool> boolean(const Dictionary& json, const std::string& key);
+std::optional<std::int64_t> integer(const Dictionary& json, const std::string& key);
+std::optional<Data> data(const Dictionary& json, const std::string& key);
+// An array every element of which is a dictionary; none for anything else.
+std::optional<std::vector<Dictionary>> dictionaries(const Value* value);
+} // namespace JsonRead

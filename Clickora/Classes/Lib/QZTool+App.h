@@ -1,0 +1,37 @@
+#pragma once
+
+#include "NSURL.h"
+#include "NewFileModel.h"
+#include "SoundType.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The application's own file, shell, sound and template functions. Main thread.
+
+// Run the command text through "/bin/bash -c" (or "/bin/sh -c"), the extra arguments after it as the script's
+// positional parameters, and wait for the child. The trimmed standard output when the child wrote nothing to
+// standard error and exited with status 0, else nil. The text reaches the shell as it is: every path in it
+// must be one single-quoted word (String::shellFilePath).
+std::optional<std::string> executeCMD(const std::string& command, const std::vector<std::string>& argus = {});
+std::optional<std::string> executeShell(const std::string& command, const std::vector<std::string>& argus = {});
+
+// The deepest folder holding every item (a folder counts as holding itself); nil for no paths.
+std::optional<std::string> commonParentDirectory(const std::vector<std::string>& paths);
+std::shared_ptr<NSURL> commonParentDirectoryURL(const std::vector<std::shared_ptr<NSURL>>& urls);
+
+// Plays the bundle's "<raw value>.aiff" from its start, through one player per sound kept for the process;
+// nothing when the resource is missing or no sound.
+void playSound(SoundType sound);
+
+// The new-file templates folder of the group container. Without a container they change nothing.
+// Fresh copies of the fifteen bundle templates, over any file of the same name.
+void copyNewFileTemplateToGroup();
+// Empties the folder, hidden items included.
+void removeAllNewFileTemplate();
+// Removes the file "<name>.<suffix>".
+void removeNewFileTemplate(const NewFileModel& model);
+// Moves the file "<templateName>.<suffix>" to "<name>.<suffix>"; an existing file of the new name stays.
+void renameNewFileTemplate(const NewFileModel& model, const std::string& name);

@@ -1,0 +1,76 @@
+#include "QZTool.h"
+
+#include "MenuModelServices.h"
+#include "NSFileManager.h"
+#include "NSString.h"
+#include "QZLog.h"
+#include "UTType.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool isDirectoryPath(const std::string& path)
+{
+    bool directory = false;
+    return NSFileManager::defaultManager()->fileExistsAtPath(path, &directory) && directory;
+}
+
+} // namespace
+
+void openUrl(const std::string& text)
+{
+    QZLOG("打开链接: " + text);
+    if (!NSURL::URLWithString(text))
+        return;
+    if (auto& open = MenuModelServices::shared().openURL)
+        open(text);
+}
+
+bool isDirectory(const NSURL& url) { return isDirectoryPath(url.path()); }
+
+bool fileConforms(const NSURL& url, const std::string& typeIdentifier)
+{
+    if (isDirectory(url))
+        return false;
+    auto identifier = UTTypeCreatePreferredIdentifierForTag(
+        kUTTagClassFilenameExtension, lowercased(NSString::pathExtension(url.path())));
+    return identifier && UTTypeConformsTo(*identifier, typeIdentifier);
+}
+
+bool isArchiveFile(const NSURL& url)
+{
+    static const std::array<std::string, 7> exclusions { "xlsx", "docx", "pptx", "dmg", "iso", "pkg", "apk" };
+    if (isDirectory(url))
+        return false;
+    auto extension = lowercased(NSString::pathExtension(url.path()));
+    if (std::find(exclusions.begin(), exclusions.end(), extension) != exclusions.end())
+        return false;
+    return fileConforms(url, kUTTypeArchive) || fileConforms(url, kUTTypeZipArchive);
+}
+
+std::string availableFilePath(const std::string& path)
+{
+    std::string base = path;
+    std::string extension;
+    if (!isDirectoryPath(path)) {
+        base = NSString::deletingPathExtension(path);
+        extension = NSString::pathExtension(path);
+    }
+    auto manager = NSFileManager::defaultManager();
+    std::string candidate = path;
+    for (std::uint64_t counter = 2; manager->fileExistsAtPath(candidate); ++counter) {
+        candidate = base + " " + std::to_string(counter);
+        if (!extension.empty())
+            candidate += "." + extension;
+    }
+    return candidate;
+}

@@ -1,0 +1,69 @@
+#include "FileIconModel.h"
+
+#include "JsonRead.h"
+#include "NSImage.h"
+#include "StringLocal.h"
+
+FileIconModel::FileIconModel(Data icon, std::string name, bool enable)
+    : m_icon(std::move(icon))
+    , m_name(std::move(name))
+    , m_enable(enable)
+{
+}
+
+FileIconModel::FileIconModel(const Dictionary& json)
+    : m_icon(JsonRead::data(json, "icon").value_or(Data {}))
+    , m_name(JsonRead::string(json, "name").value_or(""))
+    , m_enable(JsonRead::boolean(json, "enable").value_or(false))
+{
+}
+
+Dictionary FileIconModel::toJson() const { return { { "name", m_name }, { "icon", m_icon }, { "enable", m_enable } }; }
+
+std::vector<FileIconModelRef> FileIconModel::listFromJson(const std::vector<Dictionary>& json)
+{
+    std::vector<FileIconModelRef> list;
+    list.reserve(json.size());
+    for (auto& entry : json)
+        list.push_back(makeObject<FileIconModel>(entry));
+    return list;
+}
+
+std::vector<FileIconModelRef> FileIconModel::defaultList()
+{
+    struct Entry {
+        const char* image;
+        const char* name;
+        bool lookedUp;
+    };
+    static const Entry entries[] = {
+        { "App", "App", false },
+        { "Apple", "Apple", false },
+        { "Book", "Book", true },
+        { "Calendar", "Calendar", true },
+        { "Cloud", "Cloud", true },
+        { "Excel", "Excel", false },
+        { "File", "File", true },
+        { "Google", "Google", true },
+        { "Mac_OS1", "Mac OS1", false },
+        { "Mac_OS2", "Mac OS2", false },
+        { "Mac", "Mac", false },
+        { "Mail", "Mail", true },
+        { "Music", "Music", true },
+        { "Pages", "Pages", false },
+        { "Picture", "Picture", true },
+        { "PPT", "PPT", false },
+        { "QQ", "QQ", false },
+        { "Video", "Video", true },
+        { "WeChat", "WeChat", true },
+        { "Word", "Word", false },
+    };
+    std::vector<FileIconModelRef> list;
+    for (auto& entry : entries) {
+        auto image = NSImage::imageNamed(entry.image);
+        auto tiff = image ? image->TIFFRepresentation() : std::nullopt;
+        list.push_back(makeObject<FileIconModel>(
+            tiff.value_or(Data {}), entry.lookedUp ? String::local(entry.name) : std::string(entry.name), true));
+    }
+    return list;
+}

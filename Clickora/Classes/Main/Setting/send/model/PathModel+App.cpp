@@ -1,0 +1,10 @@
+#include "PathModel.h"
+
+Array PathModel::jsonList(const std::vector<PathModelRef>& list)
+{
+    Array json;
+    json.reserve(list.size());
+    for (auto& entry : list)
+        json.push_back(entry->toJson());
+    return json;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ToolModel.h"
+
+// A request to the archive application Packwell.
+class PackwellToolModel : public ToolModel {
+public:
+    PackwellToolModel(PackwellToolType toolType, bool enable);
+    explicit PackwellToolModel(const Dictionary& json);
+
+    PackwellToolType toolType() const { return m_toolType; }
+    void setToolType(PackwellToolType type) { m_toolType = type; }
+
+    // The logo of the installed edition, whatever `icon` holds.
+    NSImageRef iconImage() const override;
+    Dictionary toJson() const override;
+
+private:
+    PackwellToolType m_toolType { PackwellToolType::compress7Z };
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ToolModel.h"
+
+// A request to the screenshot application Snapbay.
+class SnapbayToolModel : public ToolModel {
+public:
+    SnapbayToolModel(SnapbayToolType toolType, bool enable);
+    explicit SnapbayToolModel(const Dictionary& json);
+
+    SnapbayToolType toolType() const { return m_toolType; }
+    void setToolType(SnapbayToolType type) { m_toolType = type; }
+
+    // The logo of the installed edition.
+    NSImageRef iconImage() const override;
+    // The looked-up name, naming "Snapbay Pro" when the paid edition is installed.
+    std::optional<std::string> showName() const override;
+    Dictionary toJson() const override;
+
+private:
+    SnapbayToolType m_toolType { SnapbayToolType::stickerAndMarkup };
+};

@@ -1,0 +1,134 @@
+#include "CGEvent.h"
+
+#include "Session.h"
+
+namespace {
+std::int64_t integer(const Dictionary& form, const char* key)
+{
+    auto found = form.find(key);
+    return found == form.end() ? 0 : found->second.toInt64().value_or(0);
+}
+} // namespace
+
+CGEvent::CGEvent(const Dictionary& form)
+    : type(static_cast<CGEventType>(integer(form, "type")))
+    , keyCode(integer(form, "keyCode"))
+    , button(integer(form, "button"))
+    , clickState(integer(form, "clickState"))
+    , sourcePid(integer(form, "sourcePid"))
+{
+    if (auto found = form.find("flags"); found != form.end())
+        flags = found->second.toUInt64().value_or(0);
+    if (auto found = form.find("location"); found != form.end()) {
+        if (auto* x = found->second.find("X"))
+            location.x = x->toDouble().value_or(0);
+        if (auto* y = found->second.find("Y"))
+            location.y = y->toDouble().value_or(0);
+    }
+}
+
+Dictionary CGEvent::sessionForm() const
+{
+    return { { "type", Value(std::int64_t(type)) }, { "flags", Value(std::uint64_t(flags)) },
+        { "location", Value(Dictionary { { "X", Value(location.x) }, { "Y", Value(location.y) } }) },
+        { "keyCode", Value(keyCode) }, { "button", Value(button) }, { "clickState", Value(clickState) },
+        { "sourcePid", Value(sourcePid) } };
+}
+
+CGEventRef CGEventCreate(CGEventSourceRef)
+{
+    auto event = std::make_shared<CGEvent>();
+    auto pointer = Session::request("pointer");
+    if (pointer.ok()) {
+        if (auto* x = pointer.value.find("X"))
+            event->location.x = x->toDouble().value_or(0);
+        if (auto* y = pointer.value.find("Y"))
+            event->location.y = y->toDouble().value_or(0);
+    }
+    return event;
+}
+
+CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef, CGKeyCode key, bool keyDown)
+{
+    auto event = std::make_shared<CGEvent>();
+    event->type = keyDown ? kCGEventKeyDown : kCGEventKeyUp;
+    event->keyCode = key;
+    return event;
+}
+
+CGEventRef CGEventCreateMouseEvent(CGEventSourceRef, CGEventType type, CGPoint location, CGMouseButton button)
+{
+    auto event = std::make_shared<CGEvent>();
+    event->type = type;
+    event->location = location;
+    event->button = button;
+    event->clickState = 1;
+    return event;
+}
+
+CGEventRef CGEventCreateCopy(const CGEventRef& event)
+{
+    return event ? std::make_shared<CGEvent>(event->sessionForm()) : nullptr;
+}
+
+CGEventType CGEventGetType(const CGEventRef& event) { return event ? event->type : kCGEventNull; }
+void CGEventSetType(const CGEventRef& event, CGEventType type)
+{
+    if (event)
+        event->type = type;
+}
+CGEventFlags CGEventGetFlags(const CGEventRef& event) { return event ? event->flags : 0; }
+void CGEventSetFlags(const CGEventRef& event, CGEventFlags flags)
+{
+    if (event)
+        event->flags = flags;
+}
+CGPoint CGEventGetLocation(const CGEventRef& event) { return event ? event->location : CGPoint {}; }
+void CGEventSetLocation(const CGEventRef& event, CGPoint location)
+{
+    if (event)
+        event->location = location;
+}
+
+std::int64_t CGEventGetIntegerValueField(const CGEventRef& event, CGEventField field)
+{
+    if (!event)
+        return 0;
+    switch (field) {
+    case kCGMouseEventClickState:
+        return event->clickState;
+    case kCGMouseEventButtonNumber:
+        return event->button;
+    case kCGKeyboardEventKeycode:
+        return event->keyCode;
+    case kCGEventSourceUnixProcessID:
+        return event->sourcePid;
+    }
+    return 0;
+}
+
+void CGEventSetIntegerValueField(const CGEventRef& event, CGEventField field, std::int64_t value)
+{
+    if (!event)
+        return;
+    switch (field) {
+    case kCGMouseEventClickState:
+        event->clickState = value;
+        break;
+    case kCGMouseEventButtonNumber:
+        event->button = value;
+        break;
+    case kCGKeyboardEventKeycode:
+        event->keyCode = value;
+        break;
+    case kCGEventSourceUnixProcessID:
+        event->sourcePid = value;
+        break;
+    }
+}
+
+void CGEventPost(CGEventTapLocation, const CGEventRef& event)
+{
+    if (event)
+        Session::request("postEvent", { { "event", Value(event->sessionForm()) } });
+}

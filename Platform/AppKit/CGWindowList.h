@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Value.h"
+
+#include <cstdint>
+#include <string>
+
+using CGWindowID = std::uint32_t;
+using CGWindowListOption = std::uint32_t;
+inline constexpr CGWindowListOption kCGWindowListOptionAll = 0;
+inline constexpr CGWindowListOption kCGWindowListOptionOnScreenOnly = 1 << 0;
+inline constexpr CGWindowListOption kCGWindowListOptionOnScreenAboveWindow = 1 << 1;
+inline constexpr CGWindowListOption kCGWindowListOptionOnScreenBelowWindow = 1 << 2;
+inline constexpr CGWindowListOption kCGWindowListOptionIncludingWindow = 1 << 3;
+inline constexpr CGWindowListOption kCGWindowListExcludeDesktopElements = 1 << 4;
+inline constexpr CGWindowID kCGNullWindowID = 0;
+
+// Keys of a window's description.
+inline const std::string kCGWindowNumber = "kCGWindowNumber";
+inline const std::string kCGWindowOwnerPID = "kCGWindowOwnerPID";
+inline const std::string kCGWindowOwnerName = "kCGWindowOwnerName";
+inline const std::string kCGWindowLayer = "kCGWindowLayer";
+inline const std::string kCGWindowName = "kCGWindowName";
+inline const std::string kCGWindowBounds = "kCGWindowBounds"; // "X", "Y", "Width", "Height"
+
+// The session's windows front to back, each a dictionary of the keys above; with the above/below options
+// only those in front of or behind the given window (and it, with the including option). Every window of
+// the session is on screen. Empty when the session is unreachable.
+Array CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeToWindow);
