@@ -14,7 +14,29 @@ constexpr CGFloat kTitleHeight = 16;
 NSBox::NSBox(const NSRect& frame)
     : NSView(frame)
 {
-    setContentView(makeObject<NSView>());
+    m_contentView = makeObject<NSView>();
+    m_contentView->setFrame(contentFrame());
+}
+
+void NSBox::ensureContentViewInstalled() const
+{
+    if (m_contentViewInstalled || weak_from_this().expired())
+        return;
+    m_contentViewInstalled = true;
+    if (m_contentView && !m_contentView->superview())
+        const_cast<NSBox*>(this)->addSubview(m_contentView);
+}
+
+const std::shared_ptr<NSView>& NSBox::contentView() const
+{
+    ensureContentViewInstalled();
+    return m_contentView;
+}
+
+void NSBox::viewWillMoveToSuperview(const std::shared_ptr<NSView>& superview)
+{
+    NSView::viewWillMoveToSuperview(superview);
+    ensureContentViewInstalled();
 }
 
 void NSBox::setBoxType(NSBoxType type)
@@ -78,6 +100,7 @@ void NSBox::setContentViewMargins(NSSize margins)
 
 void NSBox::setContentView(std::shared_ptr<NSView> view)
 {
+    m_contentViewInstalled = true;
     if (m_contentView)
         m_contentView->removeFromSuperview();
     m_contentView = std::move(view);

@@ -41,7 +41,7 @@ public:
     NSSize contentViewMargins() const { return m_contentViewMargins; }
     void setContentViewMargins(NSSize);
 
-    const std::shared_ptr<NSView>& contentView() const { return m_contentView; }
+    const std::shared_ptr<NSView>& contentView() const;
     // Replaces the content view (a subview of the box) and gives it the content frame; nullptr removes it.
     void setContentView(std::shared_ptr<NSView>);
     // The content view's frame in the box's coordinates.
@@ -49,11 +49,15 @@ public:
 
     void setFrameSize(NSSize) override;
     void layout() override;
+    void viewWillMoveToSuperview(const std::shared_ptr<NSView>&) override;
 
 protected:
     void drawRect(const NSRect& dirtyRect) override;
 
 private:
+    // Puts the first content view into the view tree once the box is held by a shared pointer.
+    void ensureContentViewInstalled() const;
+
     NSBoxType m_boxType { NSBoxType::primary };
     NSTitlePosition m_titlePosition { NSTitlePosition::atTop };
     std::string m_title { "Title" };
@@ -64,6 +68,7 @@ private:
     bool m_transparent { false };
     NSSize m_contentViewMargins { 5, 5 };
     std::shared_ptr<NSView> m_contentView;
+    mutable bool m_contentViewInstalled { false };
 };
 
 using NSBoxRef = std::shared_ptr<NSBox>;

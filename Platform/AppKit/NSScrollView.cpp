@@ -16,12 +16,34 @@ NSScrollView::NSScrollView(const NSRect& frame)
     : NSView(frame)
     , m_contentView(makeObject<NSClipView>())
 {
-    addSubview(m_contentView);
     tile();
+}
+
+void NSScrollView::ensureClipViewInstalled() const
+{
+    if (m_clipViewInstalled)
+        return;
+    if (weak_from_this().expired())
+        return;
+    m_clipViewInstalled = true;
+    const_cast<NSScrollView*>(this)->addSubview(m_contentView);
+}
+
+const std::shared_ptr<NSClipView>& NSScrollView::contentView() const
+{
+    ensureClipViewInstalled();
+    return m_contentView;
+}
+
+void NSScrollView::viewWillMoveToSuperview(const std::shared_ptr<NSView>& superview)
+{
+    NSView::viewWillMoveToSuperview(superview);
+    ensureClipViewInstalled();
 }
 
 void NSScrollView::setContentView(std::shared_ptr<NSClipView> clipView)
 {
+    ensureClipViewInstalled();
     if (!clipView || clipView == m_contentView)
         return;
     auto document = m_contentView->documentView();
@@ -56,6 +78,7 @@ NSSize NSScrollView::contentSize() const
 
 void NSScrollView::setDocumentView(std::shared_ptr<NSView> view)
 {
+    ensureClipViewInstalled();
     m_contentView->setDocumentView(std::move(view));
     tile();
 }
@@ -64,6 +87,7 @@ void NSScrollView::tile()
 {
     if (m_tiling)
         return;
+    ensureClipViewInstalled();
     m_tiling = true;
     CGFloat border = m_borderType == NSBorderType::noBorder ? 0 : (m_borderType == NSBorderType::lineBorder ? 1 : 2);
     NSRect rect = bounds();

@@ -17,10 +17,10 @@ class NSScrollView : public NSView {
 public:
     explicit NSScrollView(const NSRect& frame = {});
 
-    const std::shared_ptr<NSClipView>& contentView() const { return m_contentView; }
+    const std::shared_ptr<NSClipView>& contentView() const;
     // Replaces the clip view, keeping the document view; nullptr is ignored.
     void setContentView(std::shared_ptr<NSClipView>);
-    std::shared_ptr<NSView> documentView() const { return m_contentView->documentView(); }
+    std::shared_ptr<NSView> documentView() const { return contentView()->documentView(); }
     void setDocumentView(std::shared_ptr<NSView>);
     NSRect documentVisibleRect() const { return m_contentView->documentVisibleRect(); }
     // The clip view's size for a frame size, scroller and border settings.
@@ -55,6 +55,7 @@ public:
     void scrollToTop();
 
     void scrollWheel(const std::shared_ptr<NSEvent>&) override;
+    void viewWillMoveToSuperview(const std::shared_ptr<NSView>&) override;
     void setFrameSize(NSSize) override;
     void layout() override;
 
@@ -62,6 +63,9 @@ protected:
     void drawRect(const NSRect& dirtyRect) override;
 
 private:
+    // Puts the clip view into the view tree once the scroll view is held by a shared pointer.
+    void ensureClipViewInstalled() const;
+
     std::shared_ptr<NSClipView> m_contentView;
     std::shared_ptr<NSView> m_headerView;
     NSEdgeInsets m_contentInsets {};
@@ -73,6 +77,7 @@ private:
     bool m_autohidesScrollers { false };
     bool m_automaticallyAdjustsContentInsets { true };
     bool m_tiling { false };
+    mutable bool m_clipViewInstalled { false };
 };
 
 using NSScrollViewRef = std::shared_ptr<NSScrollView>;

@@ -114,14 +114,7 @@ void NSTabView::selectTabViewItem(const NSTabViewItemRef& item)
 
 void NSTabView::show(const NSTabViewItemRef& item, const NSTabViewItemRef& previous)
 {
-    auto window = this->window();
-    bool visible = window && window->isVisible();
-    auto oldController = previous ? previous->viewController() : nullptr;
-    auto newController = item->viewController();
-    if (visible && oldController)
-        oldController->viewWillDisappear();
-    if (visible && newController)
-        newController->viewWillAppear();
+    // Taking the old page out of a visible window and putting the new one in tells their controllers.
     if (previous) {
         if (auto oldView = previous->view())
             oldView->removeFromSuperview();
@@ -131,10 +124,6 @@ void NSTabView::show(const NSTabViewItemRef& item, const NSTabViewItemRef& previ
         view->setFrame(contentRect());
         addSubview(view);
     }
-    if (visible && oldController)
-        oldController->viewDidDisappear();
-    if (visible && newController)
-        newController->viewDidAppear();
     setNeedsDisplay(true);
 }
 

@@ -23,7 +23,8 @@ public:
 // Pages of which one is shown: the selected item's view fills the content rectangle (the bounds, less the tab
 // strip and border when shown). Selecting asks the delegate (held weakly), swaps the views and tells it before
 // and after; the items' view controllers hear disappear and appear in the platform's order while the tab view
-// is in a visible window. The first item added is selected. Main thread only.
+// is in a visible window (the old page disappears before the new one appears). The first item added is selected. Main
+// thread only.
 class NSTabView : public NSView {
 public:
     explicit NSTabView(const NSRect& frame = {});

@@ -203,12 +203,12 @@ void NSTextField::beginSessionIfNeeded()
 
 void NSTextField::noteChange()
 {
+    NSControl::setObjectValue(Value(m_editedText));
+    invalidateIntrinsicContentSize();
     if (!m_sessionChanged) {
         m_sessionChanged = true;
         post(NSControlTextDidBeginEditingNotification);
     }
-    NSControl::setObjectValue(Value(m_editedText));
-    invalidateIntrinsicContentSize();
     post(NSControlTextDidChangeNotification);
 }
 

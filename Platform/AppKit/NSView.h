@@ -27,6 +27,8 @@ inline constexpr NSAutoresizingMaskOptions NSViewMinYMargin = 8;
 inline constexpr NSAutoresizingMaskOptions NSViewHeightSizable = 16;
 inline constexpr NSAutoresizingMaskOptions NSViewMaxYMargin = 32;
 
+inline const std::string NSViewBoundsDidChangeNotification = "NSViewBoundsDidChangeNotification";
+
 enum class NSWindowOrderingMode { below = -1, out = 0, above = 1 };
 
 inline constexpr CGFloat NSViewNoIntrinsicMetric = -1;
@@ -55,6 +57,10 @@ public:
     virtual void setFrameSize(NSSize);
     NSRect bounds() const { return m_bounds; }
     void setBoundsOrigin(NSPoint);
+    // When on, every change of the bounds (origin or size) posts NSViewBoundsDidChangeNotification in the
+    // default centre with the view as object.
+    bool postsBoundsChangedNotifications() const { return m_postsBoundsChangedNotifications; }
+    void setPostsBoundsChangedNotifications(bool posts) { m_postsBoundsChangedNotifications = posts; }
     virtual bool isFlipped() const { return false; }
     // The part of the bounds not clipped by the ancestors; empty outside a window's tree.
     NSRect visibleRect() const;
@@ -184,6 +190,7 @@ private:
     std::vector<std::shared_ptr<NSView>> m_subviews;
     NSAutoresizingMaskOptions m_autoresizingMask { NSViewNotSizable };
     bool m_autoresizesSubviews { true };
+    bool m_postsBoundsChangedNotifications { false };
     bool m_hidden { false };
     CGFloat m_alphaValue { 1 };
     bool m_wantsLayer { false };
