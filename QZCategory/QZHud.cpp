@@ -12,6 +12,7 @@
 #include "NSImageView.h"
 #include "NSProgressIndicator.h"
 #include "NSTextField.h"
+#include "NSTitlebarButton.h"
 #include "NSVisualEffectView.h"
 #include "QZHudContentView.h"
 #include "QZHudProgressView.h"
@@ -66,6 +67,11 @@ std::shared_ptr<QZHud> QZHud::create()
     hud->setLevel(kHudWindowLevel);
     hud->setReleasedWhenClosed(false);
     hud->setTitlebarAppearsTransparent(true);
+    // A message has no window controls: the titled style is only for the rounded, shadowed frame.
+    for (auto kind : { NSWindowButton::closeButton, NSWindowButton::miniaturizeButton, NSWindowButton::zoomButton }) {
+        if (auto button = hud->standardWindowButton(kind))
+            button->setHidden(true);
+    }
     hud->contentView()->addSubview(hud->m_hudView);
     hud->m_hudView->addSubview(hud->m_textLabel);
     if (config().movable)
