@@ -1,6 +1,11 @@
 #include "Config.h"
 #include "FinderToolModel.h"
+#include "Const.h"
 #include "ImageFormatToolModel.h"
+#include "OpenInAppToolModel.h"
+#include "PackwellToolModel.h"
+#include "ServiceToolModel.h"
+#include "SnapbayToolModel.h"
 #include "LogCapture.h"
 #include "MenuDescription.h"
 #include "MenuModelServices.h"
@@ -301,4 +306,118 @@ TEST_F(RightMenuTest, HashItemsSendThePositionOfTheFirstFileInformationTool)
     menu->menuForSelectedFileUrls({ file("a.txt") }, true, false, -1, nullptr);
     menu->fileInfo(sha);
     EXPECT_EQ(opened.size(), 1u) << "no File Information tool: nothing is sent";
+}
+
+TEST_F(RightMenuTest, ToolboxGroupsPastesAndOpensInApplications)
+{
+    Config config;
+    config.setShouldMergeFinderMenuItems(true);
+    config.setShouldMergeImageFormatMenuItems(true);
+    config.setShouldMergeOpenInAppMenuItems(true);
+    config.setNewFileList({});
+    config.setSendFileToDirList({});
+    config.setCommonDirList({});
+    config.setFileIconList({});
+    config.setToolboxList({ makeObject<FinderToolModel>(FinderToolType::copyPath, true),
+        makeObject<FinderToolModel>(FinderToolType::airdrop, true),
+        makeObject<ImageFormatToolModel>(ImageFormatToolType::png, true),
+        makeObject<FinderToolModel>(FinderToolType::cut, true),
+        makeObject<ServiceToolModel>(ServiceToolType::convertToQRCode, true),
+        makeObject<OpenInAppToolModel>("Open in Terminal", "Terminal", "com.apple.Terminal", true),
+        makeObject<OpenInAppToolModel>("Open in VSCode", "VSCode", "com.microsoft.VSCode", true),
+        makeObject<PackwellToolModel>(PackwellToolType::compressZIP, true),
+        // Present, so that reading the list adds no tools.
+        makeObject<FinderToolModel>(FinderToolType::dissolveFolder, false) });
+    store(config);
+    QZUserDefaults::shared().setObjectForGroupKey(Value(Array { Value("/tmp/cut.txt") }), "FileCut");
+    auto menu = RightMenu::shared();
+
+    EXPECT_EQ(text(menu->menuForSelectedFileUrls({ file("a.jpg") }, true, false, -1, nullptr)),
+        "\"File (folder) operation\" tag=0 image=16x16\n"
+        "  \"Copy Path\" toolbox: -> RightMenu tag=0 image=16x16\n"
+        "  \"AirDrop\" toolbox: -> RightMenu tag=1 image=16x16\n"
+        "  \"Cut\" toolbox: -> RightMenu tag=3 image=16x16\n"
+        "\"Convert to PNG\" toolbox: -> RightMenu tag=2 image=16x16\n"
+        "\"Open in VSCode\" toolbox: -> RightMenu tag=6 image=16x16\n"
+        "\"Compress to a.jpg.zip\" toolbox: -> RightMenu tag=7 image=16x16\n");
+
+    // A folder: both open-in tools, grouped; the toolbar's menu shows the pending cut as Paste.
+    MenuModelServices::shared().appIsInstalled = [](const std::string& id) { return id == kPackwellBundleIdentifier; };
+    auto folderMenu = menu->menuForSelectedFileUrls({ directory("Photos") }, false, true, -1, nullptr);
+    EXPECT_EQ(text(folderMenu),
+        "\"File (folder) operation\" tag=0 image=16x16\n"
+        "  \"Copy Path\" toolbox: -> RightMenu tag=0 image=16x16\n"
+        "  \"AirDrop\" toolbox: -> RightMenu tag=1 image=16x16\n"
+        "  \"Paste\" toolbox: -> RightMenu tag=10007 image=16x16\n"
+        "\"Open in App\" tag=0 image=16x16\n"
+        "  \"Open in Terminal\" toolbox: -> RightMenu tag=5 image=16x16\n"
+        "  \"Open in VSCode\" toolbox: -> RightMenu tag=6 image=16x16\n");
+
+    // Two files: no open-in tools; icons off: no images anywhere.
+    config.setShouldShowMenuIconOfToolbox(false);
+    store(config);
+    QZUserDefaults::shared().setObjectForGroupKey(Value(Array {}), "FileCut");
+    auto two = menu->menuForSelectedFileUrls({}, false, false, -1, nullptr);
+    EXPECT_EQ(two->numberOfItems(), 0) << "no selection, no tools";
+    auto plain = menu->menuForSelectedFileUrls({ directory("Photos") }, false, false, -1, nullptr);
+    EXPECT_EQ(text(plain),
+        "\"Copy Path\" toolbox: -> RightMenu tag=0\n"
+        "\"Open in App\" tag=0\n"
+        "  \"Open in Terminal\" toolbox: -> RightMenu tag=5\n"
+        "  \"Open in VSCode\" toolbox: -> RightMenu tag=6\n");
+}
+
+TEST_F(RightMenuTest, ToolApplicabilityForSelections)
+{
+    auto jpg = file("Shot.JPG");
+    auto png = file("icon.png");
+    auto png2 = file("icon2.png");
+    auto zip = file("photos.zip");
+    auto xlsx = file("sheet.xlsx");
+    auto photos = directory("Photos");
+    auto applications = NSURL::fileURLWithPath("/");
+    using F = FinderToolType;
+    using I = ImageFormatToolType;
+    auto finder = [](F type, std::vector<std::shared_ptr<NSURL>> urls, bool items) {
+        return FinderToolModel(type, true).isApplicable(urls, items);
+    };
+    auto image = [](I format, std::vector<std::shared_ptr<NSURL>> urls) {
+        return ImageFormatToolModel(format, true).isApplicable(urls, true);
+    };
+    auto packwell = [](PackwellToolType type, std::vector<std::shared_ptr<NSURL>> urls) {
+        return PackwellToolModel(type, true).menuTitle(urls, true);
+    };
+
+    EXPECT_FALSE(finder(F::copyPath, {}, true));
+    EXPECT_FALSE(SnapbayToolModel(SnapbayToolType::screenshot, true).isApplicable({}, false));
+    EXPECT_TRUE(finder(F::hideAll, { photos }, false));
+    EXPECT_FALSE(finder(F::hideAll, { photos }, true));
+    EXPECT_FALSE(finder(F::fileInfo, { photos, jpg }, true));
+    EXPECT_FALSE(finder(F::cut, { photos }, false));
+    EXPECT_TRUE(finder(F::dissolveFolder, { photos }, true));
+    EXPECT_FALSE(finder(F::dissolveFolder, { applications }, true));
+    EXPECT_FALSE(finder(F::addToCommonPath, { photos, jpg }, true));
+    EXPECT_TRUE(finder(F::setAsWallpaper, { jpg }, true));
+    EXPECT_FALSE(finder(F::setAsWallpaper, { jpg, png }, true));
+    EXPECT_FALSE(finder(F::paste, { jpg }, true));
+
+    EXPECT_FALSE(image(I::jpg, { jpg }));
+    EXPECT_FALSE(image(I::webp, { jpg })) << "every item is a JPEG";
+    EXPECT_TRUE(image(I::webp, { jpg, photos })) << "the folder breaks all-JPEG";
+    EXPECT_TRUE(image(I::png, { jpg }));
+    EXPECT_FALSE(image(I::icns, { jpg }));
+    EXPECT_TRUE(image(I::icns, { png }));
+    EXPECT_FALSE(image(I::icns, { png, png2 }));
+    EXPECT_FALSE(image(I::png, { png }));
+    EXPECT_FALSE(image(I::heic, { xlsx }));
+    EXPECT_TRUE(SnapbayToolModel(SnapbayToolType::stickerAndMarkup, true).isApplicable({ xlsx, jpg }, true));
+
+    EXPECT_EQ(packwell(PackwellToolType::extractToCurrentFloder, { zip }), "Extract to Current Folder");
+    EXPECT_EQ(packwell(PackwellToolType::compress7Z, { zip }), std::nullopt);
+    EXPECT_EQ(packwell(PackwellToolType::extractToCurrentFloder, { xlsx }), std::nullopt);
+    EXPECT_EQ(packwell(PackwellToolType::compressZIP, { xlsx }), "Compress to sheet.xlsx.zip");
+    file("Archive.zip");
+    EXPECT_EQ(packwell(PackwellToolType::compressZIP, { jpg, png }), "Compress to Archive 2.zip");
+    EXPECT_EQ(packwell(PackwellToolType::compress7Z, { file("a:b.txt") }), "Compress to a/b.txt.7z");
+    EXPECT_EQ(packwell(PackwellToolType::compress7Z, { nullptr }), std::nullopt);
 }
