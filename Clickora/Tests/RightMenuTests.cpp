@@ -1,17 +1,18 @@
 #include "Config.h"
-#include "FinderToolModel.h"
 #include "Const.h"
+#include "FinderToolModel.h"
 #include "ImageFormatToolModel.h"
-#include "OpenInAppToolModel.h"
-#include "PackwellToolModel.h"
-#include "ServiceToolModel.h"
-#include "SnapbayToolModel.h"
 #include "LogCapture.h"
 #include "MenuDescription.h"
 #include "MenuModelServices.h"
 #include "ModelTestEnvironment.h"
+#include "NSUserDefaults.h"
+#include "OpenInAppToolModel.h"
+#include "PackwellToolModel.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
+#include "ServiceToolModel.h"
+#include "SnapbayToolModel.h"
 #include "TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
@@ -41,7 +42,10 @@ protected:
         folder.writeFile(name + "/.keep", "");
         return NSURL::fileURLWithPath(folder / name);
     }
-    void store(const Config& config) { QZUserDefaults::shared().setObjectForGroupKey(Value(config.toJson()), "config"); }
+    void store(const Config& config)
+    {
+        QZUserDefaults::shared().setObjectForGroupKey(Value(config.toJson()), "config");
+    }
     std::string text(const NSMenuRef& menu) { return menuDescriptionText(*menu); }
 
     TemporaryDirectory folder;
@@ -50,100 +54,98 @@ protected:
 };
 
 // The default settings, three text files selected, no target.
-const char* const kDefaultItemsMenu =
-    "\"New File\" tag=0 image=16x16\n"
-    "  \"Create custom new file\" newFile: -> RightMenu tag=0 image=16x16\n"
-    "  \"TXT\" newFile: -> RightMenu tag=1 image=16x16\n"
-    "  \"RTF\" newFile: -> RightMenu tag=2 image=16x16\n"
-    "  \"XML\" newFile: -> RightMenu tag=3 image=16x16\n"
-    "  \"Word\" newFile: -> RightMenu tag=4 image=16x16\n"
-    "  \"Excel\" newFile: -> RightMenu tag=5 image=16x16\n"
-    "  \"PPT\" newFile: -> RightMenu tag=6 image=16x16\n"
-    "  \"WPS Writer\" newFile: -> RightMenu tag=7 image=16x16\n"
-    "  \"WPS Spreadsheet\" newFile: -> RightMenu tag=8 image=16x16\n"
-    "  \"WPS Presentation\" newFile: -> RightMenu tag=9 image=16x16\n"
-    "\"Move file to\" tag=0 image=16x16\n"
-    "  \"Downloads\" moveFileTo: -> RightMenu tag=0 image=16x16\n"
-    "  \"Pictures\" moveFileTo: -> RightMenu tag=1 image=16x16\n"
-    "  \"Music\" moveFileTo: -> RightMenu tag=2 image=16x16\n"
-    "  \"Movies\" moveFileTo: -> RightMenu tag=3 image=16x16\n"
-    "  \"Documents\" moveFileTo: -> RightMenu tag=4 image=16x16\n"
-    "  \"Select Folder...\" chooseFloder: -> RightMenu tag=10000\n"
-    "\"Copy file to\" tag=0 image=16x16\n"
-    "  \"Downloads\" copyFileTo: -> RightMenu tag=0 image=16x16\n"
-    "  \"Pictures\" copyFileTo: -> RightMenu tag=1 image=16x16\n"
-    "  \"Music\" copyFileTo: -> RightMenu tag=2 image=16x16\n"
-    "  \"Movies\" copyFileTo: -> RightMenu tag=3 image=16x16\n"
-    "  \"Documents\" copyFileTo: -> RightMenu tag=4 image=16x16\n"
-    "  \"Select Folder...\" chooseFloder: -> RightMenu tag=10001\n"
-    "\"File Icon\" tag=0 image=16x16\n"
-    "  \"Delete custom icon\" deleteCustomIcon: -> RightMenu tag=-1\n"
-    "  \"App\" fileIcon: -> RightMenu tag=0 image=16x16\n"
-    "  \"Apple\" fileIcon: -> RightMenu tag=1 image=16x16\n"
-    "  \"Book\" fileIcon: -> RightMenu tag=2 image=16x16\n"
-    "  \"Calendar\" fileIcon: -> RightMenu tag=3 image=16x16\n"
-    "  \"Cloud\" fileIcon: -> RightMenu tag=4 image=16x16\n"
-    "  \"Excel\" fileIcon: -> RightMenu tag=5 image=16x16\n"
-    "  \"File\" fileIcon: -> RightMenu tag=6 image=16x16\n"
-    "  \"Google\" fileIcon: -> RightMenu tag=7 image=16x16\n"
-    "  \"Mac OS1\" fileIcon: -> RightMenu tag=8 image=16x16\n"
-    "  \"Mac OS2\" fileIcon: -> RightMenu tag=9 image=16x16\n"
-    "  \"Mac\" fileIcon: -> RightMenu tag=10 image=16x16\n"
-    "  \"Mail\" fileIcon: -> RightMenu tag=11 image=16x16\n"
-    "  \"Music\" fileIcon: -> RightMenu tag=12 image=16x16\n"
-    "  \"Pages\" fileIcon: -> RightMenu tag=13 image=16x16\n"
-    "  \"Picture\" fileIcon: -> RightMenu tag=14 image=16x16\n"
-    "  \"PPT\" fileIcon: -> RightMenu tag=15 image=16x16\n"
-    "  \"QQ\" fileIcon: -> RightMenu tag=16 image=16x16\n"
-    "  \"Video\" fileIcon: -> RightMenu tag=17 image=16x16\n"
-    "  \"WeChat\" fileIcon: -> RightMenu tag=18 image=16x16\n"
-    "  \"Word\" fileIcon: -> RightMenu tag=19 image=16x16\n"
-    "\"File Information\" toolbox: -> RightMenu tag=0 image=16x16\n"
-    "  \"MD5\" fileInfo: -> RightMenu tag=10003\n"
-    "  \"SHA1\" fileInfo: -> RightMenu tag=10004\n"
-    "  \"SHA256\" fileInfo: -> RightMenu tag=10005\n"
-    "  \"SHA512\" fileInfo: -> RightMenu tag=10006\n"
-    "\"Send Shortcut to Desktop\" toolbox: -> RightMenu tag=1 image=16x16\n"
-    "\"AirDrop\" toolbox: -> RightMenu tag=2 image=16x16\n"
-    "\"Copy File (Folder) Name\" toolbox: -> RightMenu tag=3 image=16x16\n"
-    "\"Create Folder by Filename\" toolbox: -> RightMenu tag=4 image=16x16\n"
-    "\"Cut\" toolbox: -> RightMenu tag=5 image=16x16\n"
-    "\"Copy Path\" toolbox: -> RightMenu tag=10 image=16x16\n"
-    "\"Permanent Delete\" toolbox: -> RightMenu tag=12 image=16x16\n"
-    "\"Grant Write Permission to Selected Files\" toolbox: -> RightMenu tag=13 image=16x16\n"
-    "\"Unhide Selected Files\" toolbox: -> RightMenu tag=16 image=16x16\n"
-    "\"Hide Selected Files\" toolbox: -> RightMenu tag=17 image=16x16\n"
-    "\"Hide/Show file extension\" toolbox: -> RightMenu tag=18 image=16x16\n"
-    "\"Fix garbled filename\" toolbox: -> RightMenu tag=19 image=16x16\n"
-    "\"Compress to Archive.7z\" toolbox: -> RightMenu tag=53 image=16x16\n"
-    "\"Compress to Archive.zip\" toolbox: -> RightMenu tag=54 image=16x16\n";
+const char* const kDefaultItemsMenu
+    = "\"New File\" tag=0 image=16x16\n"
+      "  \"Create custom new file\" newFile: -> RightMenu tag=0 image=16x16\n"
+      "  \"TXT\" newFile: -> RightMenu tag=1 image=16x16\n"
+      "  \"RTF\" newFile: -> RightMenu tag=2 image=16x16\n"
+      "  \"XML\" newFile: -> RightMenu tag=3 image=16x16\n"
+      "  \"Word\" newFile: -> RightMenu tag=4 image=16x16\n"
+      "  \"Excel\" newFile: -> RightMenu tag=5 image=16x16\n"
+      "  \"PPT\" newFile: -> RightMenu tag=6 image=16x16\n"
+      "  \"WPS Writer\" newFile: -> RightMenu tag=7 image=16x16\n"
+      "  \"WPS Spreadsheet\" newFile: -> RightMenu tag=8 image=16x16\n"
+      "  \"WPS Presentation\" newFile: -> RightMenu tag=9 image=16x16\n"
+      "\"Move file to\" tag=0 image=16x16\n"
+      "  \"Downloads\" moveFileTo: -> RightMenu tag=0 image=16x16\n"
+      "  \"Pictures\" moveFileTo: -> RightMenu tag=1 image=16x16\n"
+      "  \"Music\" moveFileTo: -> RightMenu tag=2 image=16x16\n"
+      "  \"Movies\" moveFileTo: -> RightMenu tag=3 image=16x16\n"
+      "  \"Documents\" moveFileTo: -> RightMenu tag=4 image=16x16\n"
+      "  \"Select Folder...\" chooseFloder: -> RightMenu tag=10000\n"
+      "\"Copy file to\" tag=0 image=16x16\n"
+      "  \"Downloads\" copyFileTo: -> RightMenu tag=0 image=16x16\n"
+      "  \"Pictures\" copyFileTo: -> RightMenu tag=1 image=16x16\n"
+      "  \"Music\" copyFileTo: -> RightMenu tag=2 image=16x16\n"
+      "  \"Movies\" copyFileTo: -> RightMenu tag=3 image=16x16\n"
+      "  \"Documents\" copyFileTo: -> RightMenu tag=4 image=16x16\n"
+      "  \"Select Folder...\" chooseFloder: -> RightMenu tag=10001\n"
+      "\"File Icon\" tag=0 image=16x16\n"
+      "  \"Delete custom icon\" deleteCustomIcon: -> RightMenu tag=-1\n"
+      "  \"App\" fileIcon: -> RightMenu tag=0 image=16x16\n"
+      "  \"Apple\" fileIcon: -> RightMenu tag=1 image=16x16\n"
+      "  \"Book\" fileIcon: -> RightMenu tag=2 image=16x16\n"
+      "  \"Calendar\" fileIcon: -> RightMenu tag=3 image=16x16\n"
+      "  \"Cloud\" fileIcon: -> RightMenu tag=4 image=16x16\n"
+      "  \"Excel\" fileIcon: -> RightMenu tag=5 image=16x16\n"
+      "  \"File\" fileIcon: -> RightMenu tag=6 image=16x16\n"
+      "  \"Google\" fileIcon: -> RightMenu tag=7 image=16x16\n"
+      "  \"Mac OS1\" fileIcon: -> RightMenu tag=8 image=16x16\n"
+      "  \"Mac OS2\" fileIcon: -> RightMenu tag=9 image=16x16\n"
+      "  \"Mac\" fileIcon: -> RightMenu tag=10 image=16x16\n"
+      "  \"Mail\" fileIcon: -> RightMenu tag=11 image=16x16\n"
+      "  \"Music\" fileIcon: -> RightMenu tag=12 image=16x16\n"
+      "  \"Pages\" fileIcon: -> RightMenu tag=13 image=16x16\n"
+      "  \"Picture\" fileIcon: -> RightMenu tag=14 image=16x16\n"
+      "  \"PPT\" fileIcon: -> RightMenu tag=15 image=16x16\n"
+      "  \"QQ\" fileIcon: -> RightMenu tag=16 image=16x16\n"
+      "  \"Video\" fileIcon: -> RightMenu tag=17 image=16x16\n"
+      "  \"WeChat\" fileIcon: -> RightMenu tag=18 image=16x16\n"
+      "  \"Word\" fileIcon: -> RightMenu tag=19 image=16x16\n"
+      "\"File Information\" toolbox: -> RightMenu tag=0 image=16x16\n"
+      "  \"MD5\" fileInfo: -> RightMenu tag=10003\n"
+      "  \"SHA1\" fileInfo: -> RightMenu tag=10004\n"
+      "  \"SHA256\" fileInfo: -> RightMenu tag=10005\n"
+      "  \"SHA512\" fileInfo: -> RightMenu tag=10006\n"
+      "\"Send Shortcut to Desktop\" toolbox: -> RightMenu tag=1 image=16x16\n"
+      "\"AirDrop\" toolbox: -> RightMenu tag=2 image=16x16\n"
+      "\"Copy File (Folder) Name\" toolbox: -> RightMenu tag=3 image=16x16\n"
+      "\"Create Folder by Filename\" toolbox: -> RightMenu tag=4 image=16x16\n"
+      "\"Cut\" toolbox: -> RightMenu tag=5 image=16x16\n"
+      "\"Copy Path\" toolbox: -> RightMenu tag=10 image=16x16\n"
+      "\"Permanent Delete\" toolbox: -> RightMenu tag=12 image=16x16\n"
+      "\"Grant Write Permission to Selected Files\" toolbox: -> RightMenu tag=13 image=16x16\n"
+      "\"Unhide Selected Files\" toolbox: -> RightMenu tag=16 image=16x16\n"
+      "\"Hide Selected Files\" toolbox: -> RightMenu tag=17 image=16x16\n"
+      "\"Hide/Show file extension\" toolbox: -> RightMenu tag=18 image=16x16\n"
+      "\"Fix garbled filename\" toolbox: -> RightMenu tag=19 image=16x16\n"
+      "\"Compress to Archive.7z\" toolbox: -> RightMenu tag=53 image=16x16\n"
+      "\"Compress to Archive.zip\" toolbox: -> RightMenu tag=54 image=16x16\n";
 
 // The default settings on a folder background (the folder itself as selection), no target.
-const char* const kDefaultBackgroundMenu =
-    "\"New File\" tag=0 image=16x16\n"
-    "  \"Create custom new file\" newFile: -> RightMenu tag=0 image=16x16\n"
-    "  \"TXT\" newFile: -> RightMenu tag=1 image=16x16\n"
-    "  \"RTF\" newFile: -> RightMenu tag=2 image=16x16\n"
-    "  \"XML\" newFile: -> RightMenu tag=3 image=16x16\n"
-    "  \"Word\" newFile: -> RightMenu tag=4 image=16x16\n"
-    "  \"Excel\" newFile: -> RightMenu tag=5 image=16x16\n"
-    "  \"PPT\" newFile: -> RightMenu tag=6 image=16x16\n"
-    "  \"WPS Writer\" newFile: -> RightMenu tag=7 image=16x16\n"
-    "  \"WPS Spreadsheet\" newFile: -> RightMenu tag=8 image=16x16\n"
-    "  \"WPS Presentation\" newFile: -> RightMenu tag=9 image=16x16\n"
-    "\"Common Folders\" tag=0 image=16x16\n"
-    "  \"Music\" commonDir: -> RightMenu tag=0 image=16x16\n"
-    "  \"Pictures\" commonDir: -> RightMenu tag=1 image=16x16\n"
-    "  \"Movies\" commonDir: -> RightMenu tag=2 image=16x16\n"
-    "\"Snapbay Screenshot\" toolbox: -> RightMenu tag=9 image=16x16\n"
-    "\"Copy Path\" toolbox: -> RightMenu tag=10 image=16x16\n"
-    "\"Add to Common Directories\" toolbox: -> RightMenu tag=11 image=16x16\n"
-    "\"Unhide All Files\" toolbox: -> RightMenu tag=14 image=16x16\n"
-    "\"Hide All Files\" toolbox: -> RightMenu tag=15 image=16x16\n"
-    "\"Open in Terminal\" toolbox: -> RightMenu tag=27 image=16x16\n";
+const char* const kDefaultBackgroundMenu = "\"New File\" tag=0 image=16x16\n"
+                                           "  \"Create custom new file\" newFile: -> RightMenu tag=0 image=16x16\n"
+                                           "  \"TXT\" newFile: -> RightMenu tag=1 image=16x16\n"
+                                           "  \"RTF\" newFile: -> RightMenu tag=2 image=16x16\n"
+                                           "  \"XML\" newFile: -> RightMenu tag=3 image=16x16\n"
+                                           "  \"Word\" newFile: -> RightMenu tag=4 image=16x16\n"
+                                           "  \"Excel\" newFile: -> RightMenu tag=5 image=16x16\n"
+                                           "  \"PPT\" newFile: -> RightMenu tag=6 image=16x16\n"
+                                           "  \"WPS Writer\" newFile: -> RightMenu tag=7 image=16x16\n"
+                                           "  \"WPS Spreadsheet\" newFile: -> RightMenu tag=8 image=16x16\n"
+                                           "  \"WPS Presentation\" newFile: -> RightMenu tag=9 image=16x16\n"
+                                           "\"Common Folders\" tag=0 image=16x16\n"
+                                           "  \"Music\" commonDir: -> RightMenu tag=0 image=16x16\n"
+                                           "  \"Pictures\" commonDir: -> RightMenu tag=1 image=16x16\n"
+                                           "  \"Movies\" commonDir: -> RightMenu tag=2 image=16x16\n"
+                                           "\"Snapbay Screenshot\" toolbox: -> RightMenu tag=9 image=16x16\n"
+                                           "\"Copy Path\" toolbox: -> RightMenu tag=10 image=16x16\n"
+                                           "\"Add to Common Directories\" toolbox: -> RightMenu tag=11 image=16x16\n"
+                                           "\"Unhide All Files\" toolbox: -> RightMenu tag=14 image=16x16\n"
+                                           "\"Hide All Files\" toolbox: -> RightMenu tag=15 image=16x16\n"
+                                           "\"Open in Terminal\" toolbox: -> RightMenu tag=27 image=16x16\n";
 
 } // namespace
-
 
 TEST_F(RightMenuTest, DefaultMenusOfEveryKind)
 {
@@ -420,4 +422,75 @@ TEST_F(RightMenuTest, ToolApplicabilityForSelections)
     EXPECT_EQ(packwell(PackwellToolType::compressZIP, { jpg, png }), "Compress to Archive 2.zip");
     EXPECT_EQ(packwell(PackwellToolType::compress7Z, { file("a:b.txt") }), "Compress to a/b.txt.7z");
     EXPECT_EQ(packwell(PackwellToolType::compress7Z, { nullptr }), std::nullopt);
+}
+
+TEST_F(RightMenuTest, ArchiveSectionOnlyForTheMatchingICloudTrigger)
+{
+    NSUserDefaults::registerApplicationGroupForTesting(kPackwellGroupIdentifier);
+    QZUserDefaults::shared().addGroupWithName(kPackwellGroupIdentifier);
+    MenuModelServices::shared().appIsInstalled
+        = [](const std::string& id) { return id == kPackwellProBundleIdentifier; };
+    auto entry = [](const std::string& item, bool enable, bool mainMenu = false) {
+        return Value(
+            Dictionary { { "item", Value(item) }, { "enable", Value(enable) }, { "mainMenu", Value(mainMenu) } });
+    };
+    Array layout { entry("Decompress to current folder", true), entry("Preview", true), entry("Compress as 7z", true),
+        entry("Compress as zip and delete original files", false), entry("Encrypt and compress as zip", true),
+        entry("Set encryption password", true, true), entry("no such item", true) };
+    Dictionary packwell { { "rightMenu", Value(layout) }, { "shouldShowIconAtRightMenu", Value(false) },
+        { "shouldEnableiCloudMenu", Value(true) }, { "shouldEnableiCloudMenuMethodFirst", Value(true) },
+        { "shouldEnableiCloudMenuMethodSecond", Value(true) }, { "iCloudMenuModifer", Value(0) },
+        { "compressPasswordBook",
+            Value(Array { Value(Dictionary { { "name", Value("work") }, { "password", Value("a&b=c d") } }),
+                Value(Dictionary { { "name", Value("") }, { "password", Value("x") } }) }) } };
+    QZUserDefaults::shared().setObjectForGroup(kPackwellGroupIdentifier, "configPro", Value(packwell));
+    Config config;
+    config.setToolboxList({});
+    config.setNewFileList({});
+    config.setSendFileToDirList({});
+    config.setFileIconList({});
+    store(config);
+    auto menu = RightMenu::shared();
+    auto photos = directory("Photos");
+
+    EXPECT_EQ(menu->menuForSelectedFileUrls({ photos }, true, false, -1, nullptr)->numberOfItems(), 0);
+    EXPECT_EQ(menu->menuForSelectedFileUrls({ photos }, true, false, 0, nullptr)->numberOfItems(), 0)
+        << "the modifier masks differ";
+    EXPECT_EQ(text(menu->menuForSelectedFileUrls({ photos }, true, false, 1, nullptr)),
+        "\"Set encryption password\" exePackwellItem: -> RightMenu tag=5\n"
+        "\"Encrypt and compress\" tag=0\n"
+        "  \"Encrypt and compress as Photos.zip\" exePackwellItem: -> RightMenu tag=4\n"
+        "    \"Custom Password\" exePackwellItem: -> RightMenu tag=50000\n"
+        "    \"work\" exePackwellItem: -> RightMenu tag=50001 image=13x13\n"
+        "\"Packwell Pro\" tag=0\n"
+        "  \"Compress as Photos.7z\" exePackwellItem: -> RightMenu tag=2\n");
+    EXPECT_EQ(text(menu->menuForSelectedFileUrls({ file("photos.zip"), file("b.001") }, true, false, 1, nullptr)),
+        "\"Set encryption password\" exePackwellItem: -> RightMenu tag=5\n"
+        "\"Encrypt and compress\" tag=0\n"
+        "  \"Encrypt and compress as Archive.zip\" exePackwellItem: -> RightMenu tag=4\n"
+        "    \"Custom Password\" exePackwellItem: -> RightMenu tag=50000\n"
+        "    \"work\" exePackwellItem: -> RightMenu tag=50001 image=13x13\n"
+        "\"Packwell Pro\" tag=0\n"
+        "  \"Decompress to current folder\" exePackwellItem: -> RightMenu tag=0\n"
+        "  \"Preview\" exePackwellItem: -> RightMenu tag=1\n"
+        "  \"Compress as Archive.7z\" exePackwellItem: -> RightMenu tag=2\n"
+        "  \"Decompress to current folder\" exePackwellItem: -> RightMenu tag=6\n");
+
+    // A saved password travels percent-encoded; the selection goes to the archive application's suite.
+    menu->menuForSelectedFileUrls({ photos }, true, false, 1, nullptr);
+    auto item = NSMenuItem::makeItem("work", "exePackwellItem:");
+    item->setTag(50001);
+    LogCapture log;
+    menu->exePackwellItem(item);
+    item->setTag(2);
+    menu->exePackwellItem(item);
+    item->setTag(-1);
+    menu->exePackwellItem(item);
+    EXPECT_THAT(opened,
+        ::testing::ElementsAre(
+            "PackwellPro://finderSync?index=4&password=a%26b%3Dc%20d", "PackwellPro://finderSync?index=2"));
+    EXPECT_FALSE(log.contains("a&b")) << "the password stays out of the log";
+    EXPECT_EQ(QZUserDefaults::shared().objectForGroup(kPackwellGroupIdentifier, "FinderSyncSelectedUrls"),
+        Value(Array { Value(photos->path()) }));
+    QZUserDefaults::shared().removeGroupWithName(kPackwellGroupIdentifier);
 }
