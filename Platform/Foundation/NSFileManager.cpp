@@ -594,6 +594,22 @@ bool NSFileManager::setAttributes(const Dictionary& attributes, const std::strin
     return true;
 }
 
+std::string NSFileManager::displayNameAtPath(const std::string& path) const
+{
+    std::string_view trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.remove_suffix(1);
+    auto slash = trimmed.rfind('/');
+    std::string name(slash == std::string_view::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1));
+    if (FinderMetadata::isExtensionHidden(path).value_or(false)) {
+        auto dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            name.erase(dot);
+    }
+    std::replace(name.begin(), name.end(), ':', '/');
+    return name;
+}
+
 bool NSFileManager::isReadableFileAtPath(const std::string& path) const { return access(path.c_str(), R_OK) == 0; }
 
 bool NSFileManager::isWritableFileAtPath(const std::string& path) const { return access(path.c_str(), W_OK) == 0; }

@@ -74,6 +74,10 @@ public:
     // other keys are ignored. Stops at the first failure.
     bool setAttributes(const Dictionary& attributes, const std::string& path, NSError* error = nullptr) const;
 
+    // The name the file viewer shows: the last path component with ":" shown as "/", without its extension
+    // when the item's extension is hidden.
+    std::string displayNameAtPath(const std::string& path) const;
+
     bool isReadableFileAtPath(const std::string& path) const;
     bool isWritableFileAtPath(const std::string& path) const;
     bool isExecutableFileAtPath(const std::string& path) const;

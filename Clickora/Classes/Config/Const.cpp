@@ -12,6 +12,7 @@ const char* const kSnapbayProBundleIdentifier = "com.fernlake.SnapbayPro";
 const char* const kPackwellBundleIdentifier = "com.fernlake.Packwell";
 const char* const kPackwellProBundleIdentifier = "com.fernlake.PackwellPro";
 const char* const kPackwellOfflineBundleIdentifier = "com.fernlake.PackwellProOffline";
+const char* const kPackwellGroupIdentifier = "7XH2K5M9QD.com.fernlake.Packwell";
 
 namespace {
 

@@ -20,3 +20,5 @@ extern const char* const kSnapbayProBundleIdentifier;
 extern const char* const kPackwellBundleIdentifier;
 extern const char* const kPackwellProBundleIdentifier;
 extern const char* const kPackwellOfflineBundleIdentifier;
+// The archive application's team-prefixed application group; the application opens it as a named suite.
+extern const char* const kPackwellGroupIdentifier;

@@ -1,5 +1,12 @@
 #include "MenuImage.h"
 
+NSImageRef sizedImage(NSImageRef image, NSSize size)
+{
+    if (image)
+        image->setSize(size);
+    return image;
+}
+
 NSImageRef redrawnImage(const NSImageRef& image, NSSize size)
 {
     if (!image || !image->isValid())

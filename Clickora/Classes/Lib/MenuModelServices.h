@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 
-// The services of other layers that the menu model calls but that are wired in at start: folder-access
-// grants, the workspace's application and icon lookups, and URL opening. One process-wide instance; each
-// member has a neutral default (access granted, nothing installed or found, nothing opened), so the model runs
-// before anything is wired. Set up on the main thread before the model is used.
+// The services of other layers that the menu model calls, replaceable for tests and for what is wired in at
+// start: folder-access grants, the workspace's application and icon lookups, and URL opening. One
+// process-wide instance. The defaults are the workspace's own (installed applications, file icons, opening
+// URLs through the session); folder access is granted and no application is found by name until those
+// services are wired. Set up on the main thread before the model is used.
 class MenuModelServices {
 public:
     static MenuModelServices& shared();

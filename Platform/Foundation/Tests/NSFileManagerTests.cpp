@@ -240,3 +240,21 @@ TEST(NSFileManager, SearchPathsFollowThePlatformLocations)
     EXPECT_TRUE(manager->fileExistsAtPath(*container));
     EXPECT_FALSE(manager->containerURLForSecurityApplicationGroupIdentifier("../escape"));
 }
+
+TEST(NSFileManager, DisplayNamesShowColonsAsSlashesAndHideHiddenExtensions)
+{
+    TemporaryDirectory dir;
+    auto manager = NSFileManager::defaultManager();
+    auto plain = dir.writeFile("report.txt", "x");
+    auto colon = dir.writeFile("a:b.txt", "x");
+    auto hidden = dir.writeFile("photo.jpg", "x");
+    ASSERT_TRUE(FinderMetadata::setExtensionHidden(hidden, true));
+
+    EXPECT_EQ(manager->displayNameAtPath(plain), "report.txt");
+    EXPECT_EQ(manager->displayNameAtPath(colon), "a/b.txt");
+    EXPECT_EQ(manager->displayNameAtPath(hidden), "photo");
+    EXPECT_EQ(manager->displayNameAtPath(dir / "missing.txt"), "missing.txt");
+    EXPECT_EQ(manager->displayNameAtPath((dir / "folder") + "/"), "folder");
+    EXPECT_EQ(manager->displayNameAtPath("/"), "/");
+    EXPECT_EQ(manager->displayNameAtPath(""), "");
+}

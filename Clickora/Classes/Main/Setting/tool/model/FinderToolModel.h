@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NSURL.h"
 #include "ToolModel.h"
 
 // A Finder operation of the toolbox (file information, cut, hide files, ...).
@@ -11,8 +12,15 @@ public:
     FinderToolType finderToolType() const { return m_finderToolType; }
     void setFinderToolType(FinderToolType type) { m_finderToolType = type; }
 
+    // Whether the operation is offered for the selection; isForItems is false only for the background of a
+    // folder window. Reads the file system and, for cut, the pending cut in the group suite.
+    bool isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
+
     Dictionary toJson() const override;
 
 private:
     FinderToolType m_finderToolType { FinderToolType::fileInfo };
 };
+
+// The paths waiting to be pasted: the group key "FileCut" when it holds a list of strings, else none.
+std::vector<std::string> pendingCutPaths();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NSURL.h"
 #include "ToolModel.h"
 
 // An image-format conversion of the toolbox.
@@ -10,6 +11,10 @@ public:
 
     ImageFormatToolType format() const { return m_format; }
     void setFormat(ImageFormatToolType format) { m_format = format; }
+
+    // Whether the tool is offered for the selection; isForItems is false only for the background of a folder
+    // window.
+    bool isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
 
     Dictionary toJson() const override;
 

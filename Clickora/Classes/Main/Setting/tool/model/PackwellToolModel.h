@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NSURL.h"
 #include "ToolModel.h"
 
 // A request to the archive application Packwell.
@@ -13,6 +14,10 @@ public:
 
     // The logo of the installed edition, whatever `icon` holds.
     NSImageRef iconImage() const override;
+    // The title of the tool's item for the selection, naming the archive that compressing would create;
+    // none when the tool is not offered.
+    std::optional<std::string> menuTitle(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
+
     Dictionary toJson() const override;
 
 private:

@@ -2,8 +2,12 @@
 
 #include "Const.h"
 #include "MenuModelServices.h"
+#include "QZTool.h"
 #include "StringLocal.h"
 #include "TextFormat.h"
+#include "UTType.h"
+
+#include <algorithm>
 
 SnapbayToolModel::SnapbayToolModel(SnapbayToolType toolType, bool enable)
     : m_toolType(toolType)
@@ -21,6 +25,16 @@ SnapbayToolModel::SnapbayToolModel(const Dictionary& json)
     auto raw = JsonRead::string(json, "toolType");
     m_toolType = raw == rawValue(SnapbayToolType::screenshot) ? SnapbayToolType::screenshot
                                                               : SnapbayToolType::stickerAndMarkup;
+}
+
+bool SnapbayToolModel::isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const
+{
+    if (urls.empty())
+        return false;
+    if (m_toolType == SnapbayToolType::screenshot)
+        return !isForItems;
+    return isForItems
+        && std::any_of(urls.begin(), urls.end(), [](auto& url) { return url && fileConforms(*url, kUTTypeImage); });
 }
 
 NSImageRef SnapbayToolModel::iconImage() const { return snapbayLogo(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NSURL.h"
 #include "ToolModel.h"
 
 // A request to the screenshot application Snapbay.
@@ -15,6 +16,10 @@ public:
     NSImageRef iconImage() const override;
     // The looked-up name, naming "Snapbay Pro" when the paid edition is installed.
     std::optional<std::string> showName() const override;
+    // Whether the tool is offered for the selection; isForItems is false only for the background of a folder
+    // window.
+    bool isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
+
     Dictionary toJson() const override;
 
 private:

@@ -1,0 +1,86 @@
+// The plug-in's context menu for three selected files, from reading "config" in the group suite to the
+// finished NSMenu, on an in-process session: the default settings, and every list grown to 200 entries.
+#include "Config.h"
+#include "FinderToolModel.h"
+#include "ImageFormatToolModel.h"
+#include "InProcessConnection.h"
+#include "InProcessSession.h"
+#include "NSBundle.h"
+#include "NSUserDefaults.h"
+#include "QZUserDefaults.h"
+#include "RightMenu.h"
+#include "Session.h"
+#include "TemporaryDirectory.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Environment {
+    Environment()
+    {
+        NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
+        NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
+        QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
+        Session::setCurrent(session->connect());
+        for (auto name : { "notes.txt", "photo.png", "scan.jpg" })
+            selection.push_back(NSURL::fileURLWithPath(files.writeFile(name, "contents")));
+    }
+
+    ScopedPlatformHome home;
+    TemporaryDirectory files;
+    std::shared_ptr<InProcessSession> session = InProcessSession::create();
+    std::vector<std::shared_ptr<NSURL>> selection;
+};
+
+Environment& environment()
+{
+    static Environment shared;
+    return shared;
+}
+
+// Each list of the default record repeated up to `count` entries (fresh records, so positions stay distinct).
+Dictionary largeConfig(std::size_t count)
+{
+    Config config;
+    auto grow = [count](auto make) {
+        std::decay_t<decltype(make())> list;
+        while (list.size() < count) {
+            for (auto& entry : make()) {
+                if (list.size() < count)
+                    list.push_back(entry);
+            }
+        }
+        return list;
+    };
+    config.setNewFileList(grow([] { return NewFileModel::defaultList(); }));
+    config.setSendFileToDirList(grow([] { return PathModel::defaultSendFileToDirList(); }));
+    config.setCommonDirList(grow([] { return PathModel::defaultCommonDirList(); }));
+    config.setFileIconList(grow([] { return FileIconModel::defaultList(); }));
+    config.setToolboxList(grow([] { return ToolModel::defaultList(); }));
+    return config.toJson();
+}
+
+void buildMenus(benchmark::State& state, const Dictionary& config)
+{
+    auto& shared = environment();
+    QZUserDefaults::shared().setObjectForGroupKey(Value(config), "config");
+    std::size_t items = 0;
+    for (auto _ : state) {
+        auto menu = RightMenu::shared()->menuForSelectedFileUrls(shared.selection, true, false, -1, nullptr);
+        items = menu->items().size();
+        benchmark::DoNotOptimize(menu);
+    }
+    if (items == 0)
+        state.SkipWithError("the menu came out empty");
+    state.counters["topLevelItems"] = static_cast<double>(items);
+}
+
+void BM_PluginMenuDefaultSettings(benchmark::State& state) { buildMenus(state, Config().toJson()); }
+BENCHMARK(BM_PluginMenuDefaultSettings)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PluginMenu200EntriesPerList(benchmark::State& state) { buildMenus(state, largeConfig(200)); }
+BENCHMARK(BM_PluginMenu200EntriesPerList)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
