@@ -89,6 +89,8 @@ public:
         int buttonNumber { 0 };
         CGFloat deltaX { 0 };
         CGFloat deltaY { 0 };
+        // Wheel deltas in points (trackpad) rather than lines.
+        bool hasPreciseScrollingDeltas { false };
         std::shared_ptr<NSTrackingArea> trackingArea {};
     };
     static std::shared_ptr<NSEvent> event(Options);
@@ -107,6 +109,10 @@ public:
     int buttonNumber() const { return m_options.buttonNumber; }
     CGFloat deltaX() const { return m_options.deltaX; }
     CGFloat deltaY() const { return m_options.deltaY; }
+    // The wheel deltas: points when hasPreciseScrollingDeltas, else lines.
+    CGFloat scrollingDeltaX() const { return m_options.deltaX; }
+    CGFloat scrollingDeltaY() const { return m_options.deltaY; }
+    bool hasPreciseScrollingDeltas() const { return m_options.hasPreciseScrollingDeltas; }
     const std::shared_ptr<NSTrackingArea>& trackingArea() const { return m_options.trackingArea; }
     bool isMouseEvent() const;
     bool isKeyEvent() const;

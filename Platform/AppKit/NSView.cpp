@@ -4,6 +4,7 @@
 #include "NSAppearance.h"
 #include "NSApplication.h"
 #include "NSGraphicsContext.h"
+#include "NSNotificationCenter.h"
 #include "NSTrackingArea.h"
 #include "NSViewController.h"
 #include "NSWindow.h"
@@ -72,14 +73,19 @@ void NSView::setFrameSize(NSSize size)
         m_needsDisplay = true;
         if (window())
             updateTrackingAreas();
+        if (m_postsBoundsChangedNotifications)
+            NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, shared_from_this());
     }
     runHooks(NSViewHookedMethod::setFrameSize, *this);
 }
 
 void NSView::setBoundsOrigin(NSPoint origin)
 {
+    bool changed = m_bounds.origin.x != origin.x || m_bounds.origin.y != origin.y;
     m_bounds.origin = origin;
     m_needsDisplay = true;
+    if (changed && m_postsBoundsChangedNotifications)
+        NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, shared_from_this());
 }
 
 NSRect NSView::visibleRect() const
@@ -606,4 +612,13 @@ void NSView::setNextResponder(const std::shared_ptr<NSResponder>& responder)
 {
     m_explicitNextResponder = responder;
     m_hasExplicitNextResponder = true;
+}
+
+void NSView::registerForDraggedTypes(const std::vector<std::string>& types)
+{
+    for (auto& type : types) {
+        if (std::find(m_registeredDraggedTypes.begin(), m_registeredDraggedTypes.end(), type)
+            == m_registeredDraggedTypes.end())
+            m_registeredDraggedTypes.push_back(type);
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,8 @@ inline constexpr NSAutoresizingMaskOptions NSViewMaxXMargin = 4;
 inline constexpr NSAutoresizingMaskOptions NSViewMinYMargin = 8;
 inline constexpr NSAutoresizingMaskOptions NSViewHeightSizable = 16;
 inline constexpr NSAutoresizingMaskOptions NSViewMaxYMargin = 32;
+
+inline const std::string NSViewBoundsDidChangeNotification = "NSViewBoundsDidChangeNotification";
 
 enum class NSWindowOrderingMode { below = -1, out = 0, above = 1 };
 
@@ -54,6 +57,10 @@ public:
     virtual void setFrameSize(NSSize);
     NSRect bounds() const { return m_bounds; }
     void setBoundsOrigin(NSPoint);
+    // When on, every change of the bounds (origin or size) posts NSViewBoundsDidChangeNotification in the
+    // default centre with the view as object.
+    bool postsBoundsChangedNotifications() const { return m_postsBoundsChangedNotifications; }
+    void setPostsBoundsChangedNotifications(bool posts) { m_postsBoundsChangedNotifications = posts; }
     virtual bool isFlipped() const { return false; }
     // The part of the bounds not clipped by the ancestors; empty outside a window's tree.
     NSRect visibleRect() const;
@@ -124,6 +131,11 @@ public:
     virtual std::shared_ptr<NSView> hitTest(NSPoint);
     virtual bool acceptsFirstMouse(const NSEventRef&) { return false; }
 
+    // The pasteboard types a drop on the view may carry (drop targets check them).
+    virtual void registerForDraggedTypes(const std::vector<std::string>&);
+    void unregisterDraggedTypes() { m_registeredDraggedTypes.clear(); }
+    const std::vector<std::string>& registeredDraggedTypes() const { return m_registeredDraggedTypes; }
+
     // Tracking areas.
     const std::vector<std::shared_ptr<NSTrackingArea>>& trackingAreas() const { return m_trackingAreas; }
     void addTrackingArea(const std::shared_ptr<NSTrackingArea>&);
@@ -178,6 +190,7 @@ private:
     std::vector<std::shared_ptr<NSView>> m_subviews;
     NSAutoresizingMaskOptions m_autoresizingMask { NSViewNotSizable };
     bool m_autoresizesSubviews { true };
+    bool m_postsBoundsChangedNotifications { false };
     bool m_hidden { false };
     CGFloat m_alphaValue { 1 };
     bool m_wantsLayer { false };
@@ -185,6 +198,7 @@ private:
     bool m_needsLayout { false };
     bool m_needsDisplay { true };
     std::vector<std::shared_ptr<NSTrackingArea>> m_trackingAreas;
+    std::vector<std::string> m_registeredDraggedTypes;
     std::shared_ptr<NSAppearance> m_appearance;
     std::shared_ptr<NSAppearance> m_lastEffectiveAppearance;
     std::weak_ptr<NSViewController> m_viewController;

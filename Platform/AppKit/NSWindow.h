@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NSModalResponse.h"
+
 #include "CGGeometry.h"
 #include "NSNotification.h"
 #include "NSResponder.h"
@@ -44,12 +46,6 @@ inline constexpr NSWindowLevel NSModalPanelWindowLevel = 8;
 inline constexpr NSWindowLevel NSStatusWindowLevel = 25;
 inline constexpr NSWindowLevel NSPopUpMenuWindowLevel = 101;
 
-using NSModalResponse = std::int64_t;
-inline constexpr NSModalResponse NSModalResponseOK = 1;
-inline constexpr NSModalResponse NSModalResponseCancel = 0;
-inline constexpr NSModalResponse NSModalResponseStop = -1000;
-inline constexpr NSModalResponse NSModalResponseAbort = -1001;
-inline constexpr NSModalResponse NSModalResponseContinue = -1002;
 
 inline const NSNotificationName NSWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
 inline const NSNotificationName NSWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";

@@ -3,6 +3,7 @@
 #include "NSApplication.h"
 #include "NSView.h"
 #include "NSWindow.h"
+#include "ScriptedPresenter.h"
 
 #include <cctype>
 #include <unicode/utf8.h>
@@ -12,6 +13,40 @@ UIDriver::UIDriver(std::shared_ptr<NSWindow> window)
     : m_window(std::move(window))
 {
 }
+
+// A scripted presenter the driver installed, and what was installed before it.
+struct UIDriver::PresenterInstallation {
+    std::shared_ptr<ScriptedPresenter> presenter;
+    std::shared_ptr<Presenter> previous;
+    ~PresenterInstallation()
+    {
+        if (Presenter::current() == presenter)
+            Presenter::setCurrent(previous);
+    }
+};
+
+ScriptedPresenter& UIDriver::presenter()
+{
+    if (auto scripted = std::dynamic_pointer_cast<ScriptedPresenter>(Presenter::current()))
+        return *scripted;
+    auto installation = std::make_shared<PresenterInstallation>();
+    installation->previous = Presenter::current();
+    installation->presenter = std::make_shared<ScriptedPresenter>();
+    Presenter::setCurrent(installation->presenter);
+    m_presenterInstallation = installation;
+    return *installation->presenter;
+}
+
+void UIDriver::answerNextAlert(const std::string& buttonTitle, std::optional<bool> checkBoxChecked)
+{
+    presenter().answerAlertWithButton(buttonTitle, checkBoxChecked);
+}
+
+void UIDriver::answerNextPanel(std::vector<std::string> paths) { presenter().choosePaths(std::move(paths)); }
+
+void UIDriver::cancelNextPanel() { presenter().cancelPanel(); }
+
+void UIDriver::chooseNextMenuItem(std::vector<std::string> titles) { presenter().chooseMenuItem(std::move(titles)); }
 
 NSPoint UIDriver::pointInWindow(const NSView& view, std::optional<NSPoint> point) const
 {

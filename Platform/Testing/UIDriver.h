@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class NSView;
 class NSWindow;
+class Presenter;
+class ScriptedPresenter;
 
 // Drives a window as a user would: every gesture becomes the events a person's input makes and goes through
 // the application's dispatch (local monitors, NSWindow::sendEvent, hit testing, the responder chain), so hidden,
@@ -54,7 +57,18 @@ public:
     // Sends one event for the driven window through the application (the window is filled in).
     void sendEvent(NSEvent::Options);
 
+    // Answers to the next alerts, panels and pop-up menus, in order. They go to the scripted presenter that
+    // is installed, or to one the driver installs until the last copy of the driver is gone.
+    ScriptedPresenter& presenter();
+    void answerNextAlert(const std::string& buttonTitle, std::optional<bool> checkBoxChecked = std::nullopt);
+    void answerNextPanel(std::vector<std::string> paths);
+    void cancelNextPanel();
+    void chooseNextMenuItem(std::vector<std::string> titles);
+
 private:
+    struct PresenterInstallation;
+
     std::shared_ptr<NSWindow> m_window;
+    std::shared_ptr<PresenterInstallation> m_presenterInstallation;
     NSPoint m_pointer {};
 };

@@ -1,0 +1,67 @@
+#include "NSTableHeaderView.h"
+
+#include "NSBezierPath.h"
+#include "NSColor.h"
+#include "NSFont.h"
+#include "NSStringDrawing.h"
+#include "NSTableColumn.h"
+#include "NSTableView.h"
+#include "TextLayout.h"
+
+NSTableHeaderView::NSTableHeaderView(const NSRect& frame)
+    : NSView(frame)
+{
+}
+
+NSRect NSTableHeaderView::headerRectOfColumn(long column) const
+{
+    auto table = m_tableView.lock();
+    if (!table)
+        return {};
+    NSRect rect = table->rectOfColumn(column);
+    if (rect.size.width <= 0)
+        return {};
+    return { { rect.origin.x, 0 }, { rect.size.width, bounds().size.height } };
+}
+
+long NSTableHeaderView::columnAtPoint(NSPoint point) const
+{
+    auto table = m_tableView.lock();
+    if (!table || point.y < 0 || point.y >= bounds().size.height)
+        return -1;
+    return table->columnAtPoint({ point.x, 0 });
+}
+
+void NSTableHeaderView::drawRect(const NSRect&)
+{
+    auto table = m_tableView.lock();
+    NSRect area = bounds();
+    NSColor::controlBackgroundColor()->setFill();
+    NSBezierPath::fillRect(area);
+    NSColor::separatorColor()->setFill();
+    NSBezierPath::fillRect({ { area.origin.x, CGRectGetMaxY(area) - 1 }, { area.size.width, 1 } });
+    if (!table)
+        return;
+    auto& columns = table->tableColumns();
+    for (long index = 0; index < long(columns.size()); ++index) {
+        auto& column = columns[std::size_t(index)];
+        NSRect rect = headerRectOfColumn(index);
+        if (rect.size.width <= 0)
+            continue;
+        if (index > 0) {
+            NSColor::separatorColor()->setFill();
+            NSBezierPath::fillRect({ { rect.origin.x, rect.origin.y + 4 }, { 1, rect.size.height - 8 } });
+        }
+        if (column->title().empty())
+            continue;
+        NSStringAttributes attributes { .font = NSFont::systemFontOfSize(11),
+            .foregroundColor = NSColor::secondaryLabelColor(),
+            .alignment = column->headerAlignment(),
+            .lineBreakMode = NSLineBreakMode::byTruncatingTail };
+        TextLayout layout(column->title(), attributes);
+        NSRect text = CGRectInset(rect, 5, 0);
+        text.origin.y += (rect.size.height - layout.size().height) / 2;
+        text.size.height = layout.size().height;
+        NSStringDrawInRect(column->title(), text, attributes);
+    }
+}
