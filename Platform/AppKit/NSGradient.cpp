@@ -94,3 +94,33 @@ void NSGradient::drawInBezierPath(const NSBezierPath& path, CGFloat angle) const
     drawInRect(path.bounds(), angle);
     context->restoreGraphicsState();
 }
+
+void NSGradient::drawInBezierPath(const NSBezierPath& path, NSPoint relativeCenterPosition) const
+{
+    auto context = NSGraphicsContext::currentContext();
+    NSRect r = CGRectStandardize(path.bounds());
+    if (!context || path.isEmpty() || CGRectIsEmpty(r) || !std::isfinite(relativeCenterPosition.x)
+        || !std::isfinite(relativeCenterPosition.y))
+        return;
+    CGFloat halfWidth = r.size.width / 2, halfHeight = r.size.height / 2;
+    NSPoint center { CGRectGetMidX(r) + std::clamp(relativeCenterPosition.x, -1.0, 1.0) * halfWidth,
+        CGRectGetMidY(r) + std::clamp(relativeCenterPosition.y, -1.0, 1.0) * halfHeight };
+    CGFloat dx = std::max(center.x - r.origin.x, CGRectGetMaxX(r) - center.x);
+    CGFloat dy = std::max(center.y - r.origin.y, CGRectGetMaxY(r) - center.y);
+    CGFloat radius = std::hypot(dx, dy);
+
+    cairo_t* cr = context->cairo();
+    context->saveGraphicsState();
+    path.addClip();
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(center.x, center.y, 0, center.x, center.y, radius);
+    for (size_t i = 0; i < m_colors.size(); ++i) {
+        CGColor color = m_colors[i]->CGColorValue();
+        cairo_pattern_add_color_stop_rgba(pattern, m_locations[i], color.red, color.green, color.blue, color.alpha);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    context->applyOperation();
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    context->restoreGraphicsState();
+}

@@ -26,6 +26,10 @@ public:
     void drawInRect(const NSRect&, CGFloat angle) const;
     // The same ramp over the path's bounds, clipped to the path.
     void drawInBezierPath(const NSBezierPath&, CGFloat angle) const;
+    // A radial ramp clipped to the path: the starting colour at the centre of the path's bounds, moved by the
+    // relative position (-1…1 of half the width and height), the ending colour on the circle through the
+    // farthest corner of the bounds.
+    void drawInBezierPath(const NSBezierPath&, NSPoint relativeCenterPosition) const;
     // The ramp from one point to the other, padding beyond both ends, over the current clip.
     void drawFromPoint(NSPoint start, NSPoint end) const;
 

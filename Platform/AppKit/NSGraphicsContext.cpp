@@ -116,6 +116,13 @@ void NSGraphicsContext::restoreGraphicsState()
     m_savedStates.pop_back();
 }
 
+bool NSGraphicsContext::shouldAntialias() const { return cairo_get_antialias(m_cairo) != CAIRO_ANTIALIAS_NONE; }
+
+void NSGraphicsContext::setShouldAntialias(bool antialias)
+{
+    cairo_set_antialias(m_cairo, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
 CGAffineTransform NSGraphicsContext::CTM() const
 {
     cairo_matrix_t current;

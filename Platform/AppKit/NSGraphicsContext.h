@@ -77,6 +77,10 @@ public:
     NSCompositingOperation compositingOperation() const { return m_state.operation; }
     void setCompositingOperation(NSCompositingOperation operation) { m_state.operation = operation; }
 
+    // Whether shapes are drawn with smoothed edges (on by default); part of the saved graphics state.
+    bool shouldAntialias() const;
+    void setShouldAntialias(bool);
+
     // Fills the rectangle with the fill colour and the compositing operation.
     void fillRect(const NSRect&);
     // Clears everything to transparent (ignores clip and transform).

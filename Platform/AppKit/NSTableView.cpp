@@ -244,8 +244,9 @@ void NSTableView::tile()
     if (m_headerView)
         m_headerView->setTableView(std::static_pointer_cast<NSTableView>(shared_from_this()));
 
-    // The last visible column takes up or gives back the difference to the enclosing width.
-    if (m_autoresizingStyle != NSTableViewColumnAutoresizingStyle::none) {
+    // In a scroll view, the last visible column takes up or gives back the difference to the visible width.
+    bool enclosed = std::dynamic_pointer_cast<NSClipView>(superview()) && enclosingWidth() > 0;
+    if (enclosed && m_autoresizingStyle != NSTableViewColumnAutoresizingStyle::none) {
         auto last
             = std::find_if(m_columns.rbegin(), m_columns.rend(), [](auto& column) { return !column->isHidden(); });
         if (last != m_columns.rend() && ((*last)->resizingMask() & NSTableColumnAutoresizingMask)) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "NSModalResponse.h"
-
 #include "CGGeometry.h"
+#include "NSModalResponse.h"
 #include "NSNotification.h"
 #include "NSResponder.h"
 
@@ -45,7 +44,6 @@ inline constexpr NSWindowLevel NSFloatingWindowLevel = 3;
 inline constexpr NSWindowLevel NSModalPanelWindowLevel = 8;
 inline constexpr NSWindowLevel NSStatusWindowLevel = 25;
 inline constexpr NSWindowLevel NSPopUpMenuWindowLevel = 101;
-
 
 inline const NSNotificationName NSWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
 inline const NSNotificationName NSWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";
