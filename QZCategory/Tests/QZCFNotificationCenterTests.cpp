@@ -195,12 +195,13 @@ TEST_F(QZCFNotifications, EmptyNameAndEndedCentre)
     EXPECT_EQ(calls, 0);
 }
 
-// Two real processes over the session daemon: this test runs the executable again as the responder.
+// Two real processes over the session daemon: this test runs the executable again as the responder. The
+// wait bound is generous: a sanitizer build under load starts slowly.
 constexpr const char* kResponderVariable = "QZCF_RESPONDER_PROCESS";
 
 template <typename Condition> bool pumpUntil(ManualClock& clock, Condition condition)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
