@@ -51,6 +51,14 @@ NSModalResponse NSSavePanel::present(const std::shared_ptr<NSWindow>& sheetWindo
         if (auto refusal = panel.refusalOf(*answer.urls)) {
             NSLog(fmt::format("The panel refuses the answer: {}", *refusal));
             answer.urls.reset();
+        } else if (auto delegate = m_delegate.lock()) {
+            for (auto& url : *answer.urls) {
+                if (url && !delegate->panelShouldEnableURL(*this, *url)) {
+                    NSLog(fmt::format("The panel's delegate does not enable {}", url->absoluteString()));
+                    answer.urls.reset();
+                    break;
+                }
+            }
         }
     }
     takeAnswer(answer.urls ? *answer.urls : std::vector<std::shared_ptr<NSURL>> {}, answer.urls.has_value());
@@ -60,7 +68,10 @@ NSModalResponse NSSavePanel::present(const std::shared_ptr<NSWindow>& sheetWindo
 void NSSavePanel::presentLater(const std::shared_ptr<NSWindow>& sheetWindow, CompletionHandler handler)
 {
     auto self = std::static_pointer_cast<NSSavePanel>(shared_from_this());
+    m_closed = false;
     DispatchQueue::main()->async([self, sheetWindow, handler = std::move(handler)] {
+        if (self->m_closed)
+            return;
         auto response = self->present(sheetWindow);
         if (handler)
             handler(response);

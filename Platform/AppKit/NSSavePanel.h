@@ -2,6 +2,7 @@
 
 #include "NSModalResponse.h"
 #include "NSObject.h"
+#include "NSOpenSavePanelDelegate.h"
 #include "NSURL.h"
 #include "Presenter.h"
 #include "UTType.h"
@@ -56,6 +57,13 @@ public:
     const std::string& identifier() const { return m_identifier; }
     void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
 
+    // Held weakly.
+    std::shared_ptr<NSOpenSavePanelDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<NSOpenSavePanelDelegate>& delegate) { m_delegate = delegate; }
+
+    // Takes the panel away: a panel begun but not yet answered ends without calling its handler.
+    void close() { m_closed = true; }
+
     // The chosen location after OK; nullptr otherwise.
     virtual std::shared_ptr<NSURL> URL() const { return m_URL; }
 
@@ -90,4 +98,6 @@ private:
     std::shared_ptr<NSView> m_accessoryView;
     std::string m_identifier;
     std::shared_ptr<NSURL> m_URL;
+    std::weak_ptr<NSOpenSavePanelDelegate> m_delegate;
+    bool m_closed { false };
 };

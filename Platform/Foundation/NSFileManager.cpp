@@ -1,5 +1,7 @@
 #include "NSFileManager.h"
 
+#include "NSBundle.h"
+
 #include "FinderMetadata.h"
 #include "GroupContainer.h"
 #include "PlatformPaths.h"
@@ -286,6 +288,12 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(
         return { library + "/Caches" };
     case NSSearchPathDirectory::ApplicationSupport:
         return { library + "/Application Support" };
+    case NSSearchPathDirectory::ApplicationScripts: {
+        auto identifier = NSBundle::mainBundle()->bundleIdentifier();
+        if (!identifier || identifier->empty())
+            return {};
+        return { library + "/Application Scripts/" + *identifier };
+    }
     }
     return {};
 }
@@ -645,6 +653,20 @@ std::vector<std::string> NSFileManager::URLsForDirectory(
     NSSearchPathDirectory directory, NSSearchPathDomainMask domain) const
 {
     return NSSearchPathForDirectoriesInDomains(directory, domain, true);
+}
+
+std::shared_ptr<NSURL> NSFileManager::URLForDirectory(
+    NSSearchPathDirectory directory, NSSearchPathDomainMask domain, bool create, NSError* error) const
+{
+    auto paths = URLsForDirectory(directory, domain);
+    if (paths.empty()) {
+        if (error)
+            *error = { "NSCocoaErrorDomain", 4, "The requested folder is not available." };
+        return nullptr;
+    }
+    if (create && !fileExistsAtPath(paths.front()) && !createDirectoryAtPath(paths.front(), true, {}, error))
+        return nullptr;
+    return NSURL::fileURLWithPath(paths.front(), true);
 }
 
 std::optional<std::string> NSFileManager::containerURLForSecurityApplicationGroupIdentifier(

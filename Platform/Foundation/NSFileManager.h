@@ -2,6 +2,7 @@
 
 #include "NSError.h"
 #include "NSObject.h"
+#include "NSURL.h"
 #include "Value.h"
 
 #include <optional>
@@ -23,7 +24,8 @@ inline constexpr const char* NSFileTypeDirectory = "NSFileTypeDirectory";
 inline constexpr const char* NSFileTypeSymbolicLink = "NSFileTypeSymbolicLink";
 inline constexpr const char* NSFileTypeUnknown = "NSFileTypeUnknown";
 
-enum class NSSearchPathDirectory { Document, Library, Caches, ApplicationSupport };
+// ApplicationScripts: the main bundle's own folder of Library/Application Scripts (none without an identifier).
+enum class NSSearchPathDirectory { Document, Library, Caches, ApplicationSupport, ApplicationScripts };
 enum class NSSearchPathDomainMask { User };
 
 // The well-known folders of the user domain, under the platform's locations (home and Library folder).
@@ -88,6 +90,10 @@ public:
     std::string temporaryDirectory() const;
     // The paths of NSSearchPathForDirectoriesInDomains with the tilde expanded.
     std::vector<std::string> URLsForDirectory(NSSearchPathDirectory directory, NSSearchPathDomainMask domain) const;
+    // The first folder of the kind as a folder URL, created when asked; nullptr with the error when the
+    // platform has none or it cannot be created.
+    std::shared_ptr<NSURL> URLForDirectory(
+        NSSearchPathDirectory directory, NSSearchPathDomainMask domain, bool create, NSError* error = nullptr) const;
     // The shared container of an application group (created when missing); nullopt for an unusable name.
     std::optional<std::string> containerURLForSecurityApplicationGroupIdentifier(const std::string& group) const;
 };
