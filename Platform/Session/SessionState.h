@@ -39,8 +39,8 @@ public:
 
     // How long an event tap may take to answer before it is disabled.
     static constexpr double kTapTimeout = 1.0;
-    // The notification posted for every system beep.
-    static constexpr const char* kSystemBeepNotification = "PlatformSystemBeepNotification";
+    // The distributed notification the system posts for every beep.
+    static constexpr const char* kSystemBeepNotification = "com.apple.systemBeep";
 
     explicit SessionState(Options);
 
