@@ -10,6 +10,7 @@
 #include "NSString.h"
 #include "NSTimer.h"
 #include "NSURL.h"
+#include "NSWindow.h"
 #include "NSWorkspace.h"
 #include "PlatformPaths.h"
 #include "ProtectedFiles.h"
@@ -17,7 +18,6 @@
 #include "QZPermissionResources.h"
 #include "QZPermissionViewController.h"
 #include "QZPermissionWindowController.h"
-#include "NSWindow.h"
 #include "Selector.h"
 
 #include <climits>
@@ -84,8 +84,8 @@ const SelectorTable* QZPermissionManager::selectorTable() const
 {
     static const SelectorTable table(NSObject::selectorTable(),
         {
-            SelectorTable::action("openPrivacyAccessibilitySetting",
-                &QZPermissionManager::openPrivacyAccessibilitySetting),
+            SelectorTable::action(
+                "openPrivacyAccessibilitySetting", &QZPermissionManager::openPrivacyAccessibilitySetting),
             SelectorTable::action("openScreenCaptureSetting", &QZPermissionManager::openScreenCaptureSetting),
             SelectorTable::action("openFullDiskAccessSetting", &QZPermissionManager::openFullDiskAccessSetting),
         });
@@ -232,8 +232,8 @@ void QZPermissionManager::openFullDiskAccessSetting() { openPane("Privacy_AllFil
 void QZPermissionManager::openScreenCaptureSetting()
 {
     // Asking for a screen image is what lists the application in the screen-recording pane.
-    CGWindowListCreateImage(CGRect { { 0, 0 }, { 1, 1 } }, kCGWindowListOptionOnScreenOnly, kCGNullWindowID,
-        kCGWindowImageDefault);
+    CGWindowListCreateImage(
+        CGRect { { 0, 0 }, { 1, 1 } }, kCGWindowListOptionOnScreenOnly, kCGNullWindowID, kCGWindowImageDefault);
     openPane("Privacy_ScreenCapture");
 }
 

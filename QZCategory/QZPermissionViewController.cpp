@@ -79,7 +79,8 @@ const std::shared_ptr<QZPermissionBoxView>& QZPermissionViewController::box()
 const std::shared_ptr<NSButton>& QZPermissionViewController::lookBtn()
 {
     if (!m_lookBtn) {
-        m_lookBtn = NSButton::buttonWithTitle(permissionText("View permission setting tutorail"), self(), "lookTutorialVideo");
+        m_lookBtn = NSButton::buttonWithTitle(
+            permissionText("View permission setting tutorail"), self(), "lookTutorialVideo");
         m_lookBtn->setBezelColor(NSColor::controlAccentColor());
         auto& link = QZPermissionManager::shared()->tutorialLink();
         m_lookBtn->setHidden(!link || link->empty());

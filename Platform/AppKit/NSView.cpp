@@ -74,7 +74,8 @@ void NSView::setFrameSize(NSSize size)
         if (window())
             updateTrackingAreas();
         if (m_postsBoundsChangedNotifications)
-            NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, shared_from_this());
+            NSNotificationCenter::defaultCenter()->postNotificationName(
+                NSViewBoundsDidChangeNotification, shared_from_this());
     }
     runHooks(NSViewHookedMethod::setFrameSize, *this);
 }
@@ -85,7 +86,8 @@ void NSView::setBoundsOrigin(NSPoint origin)
     m_bounds.origin = origin;
     m_needsDisplay = true;
     if (changed && m_postsBoundsChangedNotifications)
-        NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, shared_from_this());
+        NSNotificationCenter::defaultCenter()->postNotificationName(
+            NSViewBoundsDidChangeNotification, shared_from_this());
 }
 
 NSRect NSView::visibleRect() const

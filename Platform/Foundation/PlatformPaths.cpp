@@ -104,7 +104,7 @@ bool createDirectories(const std::string& path, unsigned mode)
 {
     if (path.empty())
         return false;
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
     auto slash = path.find_last_of('/');
