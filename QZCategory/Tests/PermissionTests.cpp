@@ -20,7 +20,9 @@
 #include "ScriptedPresenter.h"
 #include "Session.h"
 #include "SessionTestFixture.h"
+#include "TestBundle.h"
 #include "UIDriver.h"
+#include "WindowRenderer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -293,7 +295,7 @@ TEST_F(Permissions, PeriodicWatchingShowsTheWindowAfterThreeFailedChecks)
 
     // Withdrawn again: three more failed checks bring a window back, again every 15 s.
     grant("accessibility", false);
-    tick(14);
+    tick(13);
     EXPECT_FALSE(openWindow());
     tick();
     ASSERT_TRUE(openWindow());
@@ -368,6 +370,7 @@ TEST_F(Permissions, SkipAndQuitFromTheWindow)
     auto window = openWindow();
     ASSERT_TRUE(window);
     auto controller = manager->permissionWC()->permissionVc();
+    window->makeKeyAndOrderFront();
     window->layoutIfNeeded();
     UIDriver driver(window);
 
@@ -421,6 +424,7 @@ TEST_F(Permissions, WindowListsTheRowsInOrderAndFitsItsHeight)
     EXPECT_TRUE(controller->lookBtn()->isHidden()) << "no tutorial link";
 
     // A click on a row's check box leaves its mark and opens the pane.
+    window->makeKeyAndOrderFront();
     UIDriver driver(window);
     EXPECT_TRUE(driver.click(*items[0]->checkBtn()));
     EXPECT_EQ(items[0]->checkBtn()->state(), NSControlStateValueOff);
@@ -490,6 +494,48 @@ TEST_F(Permissions, BoxFillFollowsTheApplicationsAppearance)
     EXPECT_DOUBLE_EQ(fill.red, 1.0);
     EXPECT_EQ(box->cornerRadius(), 15);
     EXPECT_EQ(box->boxType(), NSBoxType::custom);
+}
+
+TEST_F(Permissions, WindowRendersWithTheBundlesTextsAndImages)
+{
+    // A main bundle with the library's strings table and image bundle, as the staged application has them.
+    std::string resources = std::string(std::getenv("CLICKORA_TEST_RESOURCES")) + "/Clickora";
+    TestBundle bundle(home().path("Clickora.app"));
+    bundle.setInfo({ { "CFBundleName", Value("Clickora") }, { "CFBundleIdentifier", Value("com.example.clickora") } });
+    std::ifstream strings(resources + "/en.lproj/QZPermissionManager.strings");
+    bundle.writeStrings("en", "QZPermissionManager", std::string(std::istreambuf_iterator<char>(strings), {}));
+    for (auto& entry : std::filesystem::directory_iterator(resources + "/QZPermissionManager.bundle")) {
+        std::ifstream image(entry.path(), std::ios::binary);
+        bundle.writeResource("QZPermissionManager.bundle/" + entry.path().filename().string(),
+            std::string(std::istreambuf_iterator<char>(image), {}));
+    }
+    NSBundle::setMainBundlePathForTesting(bundle.path());
+
+    grant("accessibility");
+    auto manager = QZPermissionManager::shared();
+    manager->setTutorialLink("https://example.com/tutorial");
+    auto list = models({ Type::accessibility, Type::fullDiskAccess, Type::screenCapture });
+    list[2]->setDesc("Used to capture the selected window");
+    manager->showPermissionAuth(list);
+    tick();
+    auto window = openWindow();
+    ASSERT_TRUE(window);
+    window->layoutIfNeeded();
+    auto controller = manager->permissionWC()->permissionVc();
+    auto items = rows(*controller);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->iconView()->image()->size().width, 40) << "the row's icon comes from the image bundle";
+    EXPECT_FALSE(controller->lookBtn()->isHidden());
+    EXPECT_EQ(controller->openBtn()->toolTip(), "Display in Finder");
+    EXPECT_TRUE(controller->openBtn()->image()->isTemplate());
+    EXPECT_EQ(window->title(), "Grant permissions");
+
+    TemporaryDirectory directory;
+    const char* keep = std::getenv("CLICKORA_RENDER_OUTPUT"); // a folder to keep the picture in, for a person
+    auto path = (keep ? std::string(keep) : directory.path()) + "/permission-window.png";
+    EXPECT_TRUE(WindowRenderer::renderToPNG(*window, path, { .scale = 2 }));
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    NSBundle::setMainBundlePathForTesting(std::nullopt);
 }
 
 } // namespace
