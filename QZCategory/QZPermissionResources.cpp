@@ -28,8 +28,12 @@ std::shared_ptr<NSImage> permissionImage(const std::string& fileName)
         }
     }
     if (resourceBundle) {
-        if (auto image = NSImage::imageWithContentsOfFile(*resourceBundle + "/" + fileName))
+        if (auto image = NSImage::imageWithContentsOfFile(*resourceBundle + "/" + fileName)) {
+            // A "@2x" file holds two pixels per point.
+            if (fileName.find("@2x.") != std::string::npos)
+                image->setSize({ image->size().width / 2, image->size().height / 2 });
             return image;
+        }
     }
     return makeObject<NSImage>();
 }

@@ -115,7 +115,7 @@ PERMISSION_IMAGES = ["Accessbility@2x.png", "Folder@2x.png", "ScreenRecording@2x
 def write_permission_images():
     os.makedirs(PERMISSION_BUNDLE, exist_ok=True)
     for name in PERMISSION_IMAGES:
-        write(os.path.join(PERMISSION_BUNDLE, name), artwork(name, 40))
+        write(os.path.join(PERMISSION_BUNDLE, name), artwork(name, 40))  # 20 points at two pixels a point
 
 
 # --- sounds -------------------------------------------------------------------------------------------

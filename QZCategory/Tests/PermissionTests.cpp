@@ -524,7 +524,8 @@ TEST_F(Permissions, WindowRendersWithTheBundlesTextsAndImages)
     auto controller = manager->permissionWC()->permissionVc();
     auto items = rows(*controller);
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0]->iconView()->image()->size().width, 40) << "the row's icon comes from the image bundle";
+    EXPECT_EQ(items[0]->iconView()->image()->size().width, 20)
+        << "the row's icon comes from the image bundle, two pixels a point";
     EXPECT_FALSE(controller->lookBtn()->isHidden());
     EXPECT_EQ(controller->openBtn()->toolTip(), "Display in Finder");
     EXPECT_TRUE(controller->openBtn()->image()->isTemplate());
