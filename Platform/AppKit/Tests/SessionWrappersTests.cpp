@@ -275,7 +275,8 @@ TEST_F(SessionWrappers, WindowListFiltersAroundAWindow)
 
 TEST_F(SessionWrappers, WindowNamesOfOtherProcessesNeedScreenRecording)
 {
-    peer(6000)->request("windowCreate", { { "name", Value("theirs") } });
+    auto other = peer(6000);
+    other->request("windowCreate", { { "name", Value("theirs") } });
     auto mine = Session::request("windowCreate", { { "name", Value("mine") } });
     ASSERT_TRUE(mine.ok());
     auto names = [] {
