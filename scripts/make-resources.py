@@ -16,6 +16,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources
 IMAGES = os.path.join(ROOT, "Images")
 SOUNDS = os.path.join(ROOT, "Sounds")
 TEMPLATES = os.path.join(ROOT, "Templates")
+# Resource bundles of the library's components, staged with their folder.
+PERMISSION_BUNDLE = os.path.join(ROOT, "QZPermissionManager.bundle")
 # A fixed time stamp keeps the zip packages byte-identical from run to run.
 ZIP_TIME = (2025, 1, 1, 0, 0, 0)
 
@@ -105,6 +107,15 @@ def write_images():
         write(os.path.join(IMAGES, name + ".png"), artwork(name, 32))
     for name in CUSTOM_ICONS:
         write(os.path.join(IMAGES, name + ".png"), artwork("icon " + name, 128))
+
+
+PERMISSION_IMAGES = ["Accessbility@2x.png", "Folder@2x.png", "ScreenRecording@2x.png", "search_finder@2x.png"]
+
+
+def write_permission_images():
+    os.makedirs(PERMISSION_BUNDLE, exist_ok=True)
+    for name in PERMISSION_IMAGES:
+        write(os.path.join(PERMISSION_BUNDLE, name), artwork(name, 40))  # 20 points at two pixels a point
 
 
 # --- sounds -------------------------------------------------------------------------------------------
@@ -333,5 +344,6 @@ def write(path, data):
 
 if __name__ == "__main__":
     write_images()
+    write_permission_images()
     write_sounds()
     write_templates()

@@ -1,13 +1,37 @@
 #include "CGWindowList.h"
 
+#include "NSBitmapImageRep.h"
 #include "Session.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+Array withoutForeignNames(Array windows)
+{
+    auto granted = Session::request("permission", { { "kind", Value("screenRecording") } });
+    if (granted.ok() && granted.value.toBool().value_or(false))
+        return windows;
+    for (auto& window : windows) {
+        auto* description = window.dictionary();
+        if (!description)
+            continue;
+        auto* owner = window.find(kCGWindowOwnerPID);
+        if (!owner || owner->toInt64() != std::int64_t(getpid()))
+            description->erase(kCGWindowName);
+    }
+    return windows;
+}
+
+} // namespace
 
 Array CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeToWindow)
 {
     auto result = Session::request("windowList");
     if (!result.ok() || !result.value.array())
         return {};
-    const Array& all = *result.value.array();
+    const Array all = withoutForeignNames(*result.value.array());
     bool above = option & kCGWindowListOptionOnScreenAboveWindow;
     bool below = option & kCGWindowListOptionOnScreenBelowWindow;
     bool including = option & kCGWindowListOptionIncludingWindow;
@@ -28,4 +52,16 @@ Array CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeT
             selected.push_back(window);
     }
     return selected;
+}
+
+constexpr long kMaximumSide = 16384;
+
+std::shared_ptr<NSBitmapImageRep> CGWindowListCreateImage(
+    CGRect screenBounds, CGWindowListOption, CGWindowID, CGWindowImageOption)
+{
+    auto width = std::lround(screenBounds.size.width);
+    auto height = std::lround(screenBounds.size.height);
+    if (width <= 0 || height <= 0 || width > kMaximumSide || height > kMaximumSide)
+        return nullptr;
+    return NSBitmapImageRep::create(int(width), int(height));
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "CGGeometry.h"
 #include "Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class NSBitmapImageRep;
 
 using CGWindowID = std::uint32_t;
 using CGWindowListOption = std::uint32_t;
@@ -23,7 +27,16 @@ inline const std::string kCGWindowLayer = "kCGWindowLayer";
 inline const std::string kCGWindowName = "kCGWindowName";
 inline const std::string kCGWindowBounds = "kCGWindowBounds"; // "X", "Y", "Width", "Height"
 
+using CGWindowImageOption = std::uint32_t;
+inline constexpr CGWindowImageOption kCGWindowImageDefault = 0;
+
 // The session's windows front to back, each a dictionary of the keys above; with the above/below options
 // only those in front of or behind the given window (and it, with the including option). Every window of
-// the session is on screen. Empty when the session is unreachable.
+// the session is on screen. Empty when the session is unreachable. Without the session's screen-recording
+// permission the windows of other processes come without their name, as on the platform.
 Array CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeToWindow);
+
+// An image of the screen area (one pixel per point). Window contents are not captured here: the image is
+// transparent. Nothing for an empty area.
+std::shared_ptr<NSBitmapImageRep> CGWindowListCreateImage(
+    CGRect screenBounds, CGWindowListOption option, CGWindowID windowID, CGWindowImageOption imageOption);

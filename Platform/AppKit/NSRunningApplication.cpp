@@ -1,5 +1,6 @@
 #include "NSRunningApplication.h"
 
+#include "NSBundle.h"
 #include "NSWorkspace.h"
 #include "Session.h"
 
@@ -33,6 +34,26 @@ std::vector<std::shared_ptr<NSRunningApplication>> NSRunningApplication::running
             result.push_back(application);
     }
     return result;
+}
+
+std::shared_ptr<NSRunningApplication> NSRunningApplication::runningApplicationWithProcessIdentifier(pid_t pid)
+{
+    for (auto& application : NSWorkspace::sharedWorkspace()->runningApplications()) {
+        if (application->processIdentifier() == pid)
+            return application;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<NSURL> NSRunningApplication::executableURL() const
+{
+    if (!m_bundleURL)
+        return nullptr;
+    auto bundle = NSBundle::bundleWithPath(m_bundleURL->path());
+    if (!bundle)
+        return nullptr;
+    auto path = bundle->executablePath();
+    return path.empty() ? nullptr : NSURL::fileURLWithPath(path, false);
 }
 
 bool NSRunningApplication::activate()

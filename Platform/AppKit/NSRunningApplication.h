@@ -18,11 +18,15 @@ public:
 
     static std::vector<std::shared_ptr<NSRunningApplication>> runningApplicationsWithBundleIdentifier(
         const std::string& bundleIdentifier);
+    // The registered application with the process identifier; nullptr when there is none.
+    static std::shared_ptr<NSRunningApplication> runningApplicationWithProcessIdentifier(pid_t);
 
     pid_t processIdentifier() const { return m_pid; }
     const std::optional<std::string>& bundleIdentifier() const { return m_bundleIdentifier; }
     const std::optional<std::string>& localizedName() const { return m_localizedName; }
     const std::shared_ptr<NSURL>& bundleURL() const { return m_bundleURL; }
+    // The bundle's executable file; nullptr without a bundle.
+    std::shared_ptr<NSURL> executableURL() const;
     bool isActive() const { return m_active; }
 
     // Makes the application the frontmost one; false when it no longer runs.

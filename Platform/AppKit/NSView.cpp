@@ -372,7 +372,12 @@ void NSView::layoutSubtreeIfNeeded()
     forEachViewInTree([](NSView& view) {
         if (view.m_needsLayout) {
             view.m_needsLayout = false;
+            auto controller = view.viewController();
+            if (controller)
+                controller->viewWillLayout();
             view.layout();
+            if (controller)
+                controller->viewDidLayout();
         }
     });
 }

@@ -162,6 +162,10 @@ public:
     // Calls viewDidChangeEffectiveAppearance on each view of the tree whose effective appearance changed.
     void noteEffectiveAppearanceMayHaveChanged();
 
+    // The help text shown when the pointer rests on the view; empty for none.
+    const std::string& toolTip() const { return m_toolTip; }
+    void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
+
     // Tags: a plain view answers -1; subclasses with a settable tag override.
     virtual NSInteger tag() const { return -1; }
     // This view or the first descendant (depth first) with the tag.
@@ -212,6 +216,7 @@ private:
     std::vector<std::shared_ptr<NSTrackingArea>> m_trackingAreas;
     std::vector<std::shared_ptr<NSGestureRecognizer>> m_gestureRecognizers;
     std::vector<std::string> m_registeredDraggedTypes;
+    std::string m_toolTip;
     std::shared_ptr<NSAppearance> m_appearance;
     std::shared_ptr<NSAppearance> m_lastEffectiveAppearance;
     std::weak_ptr<NSViewController> m_viewController;

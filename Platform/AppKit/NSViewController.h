@@ -25,6 +25,9 @@ public:
     // Makes the view; the base makes a plain view with an empty frame.
     virtual void loadView();
     virtual void viewDidLoad() { }
+    // Around each layout pass of the view.
+    virtual void viewWillLayout() { }
+    virtual void viewDidLayout() { }
     virtual void viewWillAppear() { }
     virtual void viewDidAppear() { }
     virtual void viewWillDisappear() { }

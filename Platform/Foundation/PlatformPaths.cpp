@@ -50,6 +50,19 @@ std::string libraryDirectory()
     return overridden.empty() ? dataHome() + "/Library" : overridden;
 }
 
+std::string libraryDirectoryOfHome(const std::string& home)
+{
+    if (!environment("PLATFORM_LIBRARY_DIR").empty() || home == homeDirectory())
+        return libraryDirectory();
+    return home + "/.local/share/Library";
+}
+
+std::string systemLibraryDirectory()
+{
+    auto overridden = environment("PLATFORM_SYSTEM_LIBRARY_DIR");
+    return overridden.empty() ? "/Library" : overridden;
+}
+
 std::string preferencesDirectory() { return libraryDirectory() + "/Preferences"; }
 
 std::string groupContainersDirectory() { return libraryDirectory() + "/Group Containers"; }
@@ -91,7 +104,7 @@ bool createDirectories(const std::string& path, unsigned mode)
 {
     if (path.empty())
         return false;
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
     auto slash = path.find_last_of('/');

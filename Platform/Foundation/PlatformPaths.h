@@ -10,6 +10,7 @@
 //   Library folder           PLATFORM_LIBRARY_DIR, else $XDG_DATA_HOME/Library, else ~/.local/share/Library
 //   Library/Preferences      inside the Library folder
 //   Library/Group Containers inside the Library folder
+//   system Library folder    PLATFORM_SYSTEM_LIBRARY_DIR, else /Library
 //   applications folders     PLATFORM_APPLICATIONS_DIRS (":"-separated), else $XDG_DATA_HOME/Applications
 //   volumes root             PLATFORM_VOLUMES_DIR, else /media/<login>
 //   runtime folder           PLATFORM_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else /tmp/platform-<uid>
@@ -20,6 +21,10 @@ std::string userName();
 std::string libraryDirectory();
 std::string preferencesDirectory();
 std::string groupContainersDirectory();
+// The Library folder of a user's home folder: the Library folder above for this user's home (or whenever
+// PLATFORM_LIBRARY_DIR is set), else <home>/.local/share/Library.
+std::string libraryDirectoryOfHome(const std::string& home);
+std::string systemLibraryDirectory();
 std::vector<std::string> applicationsDirectories();
 std::string volumesRoot();
 std::string runtimeDirectory();

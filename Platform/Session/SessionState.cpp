@@ -163,6 +163,7 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "postEvent", &SessionState::postEvent },
         { "permission", &SessionState::permission },
         { "setPermission", &SessionState::setPermission },
+        { "settingsURLs", &SessionState::settingsURLs },
         { "volumes", &SessionState::volumes },
         { "mountVolume", &SessionState::mountVolume },
         { "unmountVolume", &SessionState::unmountVolume },
@@ -451,6 +452,10 @@ SessionResult SessionState::openURL(std::uint64_t, const Dictionary& arguments)
         if (std::any_of(application.urlSchemes.begin(), application.urlSchemes.end(),
                 [&](auto& s) { return lowercased(s) == lowercased(*urlScheme); }))
             candidates.push_back(application);
+    }
+    if (candidates.empty() && lowercased(*urlScheme) == kSystemSettingsScheme) {
+        m_settingsURLs.push_back(url);
+        return {};
     }
     if (candidates.empty())
         return SessionResult::failure("noApplicationForURL");
@@ -852,6 +857,11 @@ SessionResult SessionState::setPermission(std::uint64_t, const Dictionary& argum
         return SessionResult::failure("unknownPermission");
     found->second = *granted;
     return {};
+}
+
+SessionResult SessionState::settingsURLs(std::uint64_t, const Dictionary&)
+{
+    return { Value(Array(m_settingsURLs.begin(), m_settingsURLs.end())), {} };
 }
 
 SessionResult SessionState::volumes(std::uint64_t, const Dictionary&)

@@ -41,6 +41,9 @@ public:
     static constexpr double kTapTimeout = 1.0;
     // The distributed notification the system posts for every beep.
     static constexpr const char* kSystemBeepNotification = "com.apple.systemBeep";
+    // URLs of this scheme open System Settings, which the session stands in for: it keeps them, in order,
+    // for the "settingsURLs" request, unless an application claims the scheme.
+    static constexpr const char* kSystemSettingsScheme = "x-apple.systempreferences";
 
     explicit SessionState(Options);
 
@@ -156,6 +159,7 @@ private:
     SessionResult postEvent(std::uint64_t, const Dictionary&);
     SessionResult permission(std::uint64_t, const Dictionary&);
     SessionResult setPermission(std::uint64_t, const Dictionary&);
+    SessionResult settingsURLs(std::uint64_t, const Dictionary&);
     SessionResult volumes(std::uint64_t, const Dictionary&);
     SessionResult mountVolume(std::uint64_t, const Dictionary&);
     SessionResult unmountVolume(std::uint64_t, const Dictionary&);
@@ -184,6 +188,7 @@ private:
     std::deque<InFlightEvent> m_events;
     std::uint64_t m_nextSerial { 1 };
     std::map<std::string, bool> m_permissions;
+    std::vector<std::string> m_settingsURLs;
     std::vector<std::pair<std::string, std::string>> m_volumes; // path, name
     double m_alertVolume { 1.0 };
     bool m_shutdownRequested { false };

@@ -35,7 +35,7 @@ private:
     std::string m_oldValue;
 };
 
-// Points HOME and every platform location (Library, applications, volumes, runtime folder) into one
+// Points HOME and every platform location (Library, system Library, applications, volumes, runtime folder) into one
 // temporary folder for the life of the object.
 class ScopedPlatformHome {
 public:
@@ -49,6 +49,7 @@ private:
     ScopedEnvironment m_home;
     ScopedEnvironment m_xdgData;
     ScopedEnvironment m_library;
+    ScopedEnvironment m_systemLibrary;
     ScopedEnvironment m_applications;
     ScopedEnvironment m_volumes;
     ScopedEnvironment m_runtime;

@@ -251,6 +251,7 @@ TEST_F(SessionWrappers, EventTapsNeedTrustMaySwallowAndAreDisabledWhenSilent)
 
 TEST_F(SessionWrappers, WindowListFiltersAroundAWindow)
 {
+    Session::request("setPermission", { { "kind", Value("screenRecording") }, { "granted", Value(true) } });
     auto other = peer(6000);
     auto back = other->request("windowCreate", { { "name", Value("back") } }).value.toInt64().value();
     auto middle = other->request("windowCreate", { { "name", Value("middle") } }).value.toInt64().value();
@@ -270,6 +271,25 @@ TEST_F(SessionWrappers, WindowListFiltersAroundAWindow)
         (std::vector<std::string> { "middle", "back" }));
     EXPECT_EQ(CGWindowListCopyWindowInfo(kCGWindowListOptionAll, 0).front().find(kCGWindowOwnerPID)->toInt64(), 6000);
     (void)back;
+}
+
+TEST_F(SessionWrappers, WindowNamesOfOtherProcessesNeedScreenRecording)
+{
+    auto other = peer(6000);
+    other->request("windowCreate", { { "name", Value("theirs") } });
+    auto mine = Session::request("windowCreate", { { "name", Value("mine") } });
+    ASSERT_TRUE(mine.ok());
+    auto names = [] {
+        std::vector<std::string> result;
+        for (auto& window : CGWindowListCopyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID)) {
+            auto* name = window.find(kCGWindowName);
+            result.push_back(name ? *name->string() : "(none)");
+        }
+        return result;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string> { "mine", "(none)" }));
+    Session::request("setPermission", { { "kind", Value("screenRecording") }, { "granted", Value(true) } });
+    EXPECT_EQ(names(), (std::vector<std::string> { "mine", "theirs" }));
 }
 
 TEST_F(SessionWrappers, VolumeEventsBecomeWorkspaceNotifications)
