@@ -32,23 +32,7 @@ CGFloat checkBoxSide(NSControlSize size)
 
 NSRect imageRectFitting(NSSize image, const NSRect& box, NSImageScaling scaling)
 {
-    if (image.width <= 0 || image.height <= 0)
-        return box;
-    NSSize size = image;
-    CGFloat scale = std::min(box.size.width / image.width, box.size.height / image.height);
-    switch (scaling) {
-    case NSImageScaling::axesIndependently:
-        return box;
-    case NSImageScaling::proportionallyUpOrDown:
-        size = { image.width * scale, image.height * scale };
-        break;
-    case NSImageScaling::proportionallyDown:
-        if (scale < 1)
-            size = { image.width * scale, image.height * scale };
-        break;
-    case NSImageScaling::none:
-        break;
-    }
+    NSSize size = scaledImageSize(image, box.size, scaling);
     return { { box.origin.x + (box.size.width - size.width) / 2, box.origin.y + (box.size.height - size.height) / 2 },
         size };
 }

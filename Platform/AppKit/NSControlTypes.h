@@ -1,12 +1,26 @@
 #pragma once
 
+#include "CGGeometry.h"
 #include "NSControlStateValue.h"
+
+#include <algorithm>
 
 // Values shared by the controls, with the platform's raw values.
 
 enum class NSControlSize { regular = 0, small = 1, mini = 2, large = 3 };
 
 enum class NSImageScaling { proportionallyDown = 0, axesIndependently = 1, none = 2, proportionallyUpOrDown = 3 };
+
+// The size an image of the given size takes in a box under the scaling rule.
+inline NSSize scaledImageSize(NSSize image, NSSize box, NSImageScaling scaling)
+{
+    if (scaling == NSImageScaling::axesIndependently || image.width <= 0 || image.height <= 0)
+        return box;
+    CGFloat scale = std::min(box.width / image.width, box.height / image.height);
+    bool scales = scaling == NSImageScaling::proportionallyUpOrDown
+        || (scaling == NSImageScaling::proportionallyDown && scale < 1);
+    return scales ? NSSize { image.width * scale, image.height * scale } : image;
+}
 
 enum class NSImageAlignment {
     center = 0,

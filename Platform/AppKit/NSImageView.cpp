@@ -56,22 +56,7 @@ NSRect NSImageView::imageRect() const
     if (!m_image || m_image->size().width <= 0 || m_image->size().height <= 0)
         return {};
     NSRect box = bounds();
-    NSSize image = m_image->size();
-    NSSize size = image;
-    CGFloat scale = std::min(box.size.width / image.width, box.size.height / image.height);
-    switch (m_imageScaling) {
-    case NSImageScaling::axesIndependently:
-        return box;
-    case NSImageScaling::proportionallyUpOrDown:
-        size = { image.width * scale, image.height * scale };
-        break;
-    case NSImageScaling::proportionallyDown:
-        if (scale < 1)
-            size = { image.width * scale, image.height * scale };
-        break;
-    case NSImageScaling::none:
-        break;
-    }
+    NSSize size = scaledImageSize(m_image->size(), box.size, m_imageScaling);
     CGFloat left = box.origin.x;
     CGFloat midX = box.origin.x + (box.size.width - size.width) / 2;
     CGFloat right = CGRectGetMaxX(box) - size.width;
