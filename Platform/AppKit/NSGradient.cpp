@@ -36,22 +36,25 @@ std::shared_ptr<NSGradient> NSGradient::create(std::shared_ptr<NSColor> starting
     return create(std::vector { std::move(starting), std::move(ending) }, { 0, 1 });
 }
 
-void NSGradient::paint(NSPoint start, NSPoint end) const
+void NSGradient::paintPattern(NSGraphicsContext& context, cairo_pattern_t* pattern) const
 {
-    auto context = NSGraphicsContext::currentContext();
-    if (!context)
-        return;
-    cairo_t* cr = context->cairo();
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     for (size_t i = 0; i < m_colors.size(); ++i) {
         CGColor color = m_colors[i]->CGColorValue();
         cairo_pattern_add_color_stop_rgba(pattern, m_locations[i], color.red, color.green, color.blue, color.alpha);
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, pattern);
-    context->applyOperation();
-    cairo_paint(cr);
+    cairo_set_source(context.cairo(), pattern);
+    context.applyOperation();
+    cairo_paint(context.cairo());
     cairo_pattern_destroy(pattern);
+}
+
+void NSGradient::paint(NSPoint start, NSPoint end) const
+{
+    auto context = NSGraphicsContext::currentContext();
+    if (!context)
+        return;
+    paintPattern(*context, cairo_pattern_create_linear(start.x, start.y, end.x, end.y));
 }
 
 void NSGradient::drawFromPoint(NSPoint start, NSPoint end) const
@@ -109,18 +112,8 @@ void NSGradient::drawInBezierPath(const NSBezierPath& path, NSPoint relativeCent
     CGFloat dy = std::max(center.y - r.origin.y, CGRectGetMaxY(r) - center.y);
     CGFloat radius = std::hypot(dx, dy);
 
-    cairo_t* cr = context->cairo();
     context->saveGraphicsState();
     path.addClip();
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(center.x, center.y, 0, center.x, center.y, radius);
-    for (size_t i = 0; i < m_colors.size(); ++i) {
-        CGColor color = m_colors[i]->CGColorValue();
-        cairo_pattern_add_color_stop_rgba(pattern, m_locations[i], color.red, color.green, color.blue, color.alpha);
-    }
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, pattern);
-    context->applyOperation();
-    cairo_paint(cr);
-    cairo_pattern_destroy(pattern);
+    paintPattern(*context, cairo_pattern_create_radial(center.x, center.y, 0, center.x, center.y, radius));
     context->restoreGraphicsState();
 }

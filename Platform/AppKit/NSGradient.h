@@ -8,6 +8,8 @@
 
 class NSBezierPath;
 class NSColor;
+class NSGraphicsContext;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 // A linear colour ramp through colours at locations 0…1, drawn into the current graphics context. Colours
 // resolve against the drawing appearance when drawn. Immutable; shared freely.
@@ -37,6 +39,8 @@ public:
 
 private:
     void paint(NSPoint start, NSPoint end) const;
+    // Adds the colour stops to the pattern, paints the context with it and releases it.
+    void paintPattern(NSGraphicsContext&, cairo_pattern_t*) const;
 
     std::vector<std::shared_ptr<NSColor>> m_colors;
     std::vector<CGFloat> m_locations;
