@@ -1,0 +1,3 @@
+#include "GuideWindowController.h"
+
+GuideWindowController::GuideWindowController() = default;
