@@ -21,3 +21,5 @@ Array NewFileModel::jsonList(const std::vector<NewFileModelRef>& list)
         json.push_back(entry->toJson());
     return json;
 }
+
+void NewFileModel::execute(const std::vector<std::string>&) const { }

@@ -36,6 +36,8 @@ public:
     std::string templateName() const;
     // The bundle image named by `icon`, else the workspace icon of the template's file, at 16 by 16 points.
     NSImageRef iconImage() const;
+    // Application only: makes a new file from this template in the folder of the selection.
+    void execute(const std::vector<std::string>& urls) const;
     Dictionary toJson() const;
 
     static std::vector<NewFileModelRef> listFromJson(const std::vector<Dictionary>& json);

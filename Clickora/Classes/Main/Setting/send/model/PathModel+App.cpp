@@ -8,3 +8,5 @@ Array PathModel::jsonList(const std::vector<PathModelRef>& list)
         json.push_back(entry->toJson());
     return json;
 }
+
+void PathModel::execute(const std::vector<std::string>&, int) const { }

@@ -26,6 +26,9 @@ public:
     // The path with a leading "~" standing for the user's home folder.
     std::string expandedPath() const;
     Dictionary toJson() const;
+    // Application only: with the paths of a selection, type 0 moves and 1 copies them into this folder
+    // through the Finder; type 2 opens this folder.
+    void execute(const std::vector<std::string>& urls, int type) const;
 
     static std::vector<PathModelRef> listFromJson(const std::vector<Dictionary>& json);
     // Application only.

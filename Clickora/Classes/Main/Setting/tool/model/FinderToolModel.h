@@ -17,6 +17,8 @@ public:
     bool isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
 
     Dictionary toJson() const override;
+    // Application only: carries the tool out on the selected paths.
+    void execute(const std::vector<std::string>& urls) const;
 
 private:
     FinderToolType m_finderToolType { FinderToolType::fileInfo };

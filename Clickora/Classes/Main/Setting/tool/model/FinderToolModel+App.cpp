@@ -1,0 +1,3 @@
+#include "FinderToolModel.h"
+
+void FinderToolModel::execute(const std::vector<std::string>&) const { }
