@@ -1,6 +1,6 @@
 // render-components <folder>: draws the library's interface components to PNG files for a person to look at:
-// every message overlay style, the title-bar buttons in each state, a collection view, rounded layer corners
-// and the scrolling label. Runs on a manual clock, so nothing waits.
+// every message overlay style, the title-bar buttons in each state, a collection view, rounded layer corners,
+// the scrolling label and the update window. Runs on a manual clock, so nothing waits.
 
 #include "CALayer.h"
 #include "CATextLayer.h"
@@ -22,6 +22,7 @@
 #include "QZCollectionView.h"
 #include "QZHud.h"
 #include "QZScrollLabel.h"
+#include "QZUpdateWindowController.h"
 #include "QZWindowButton.h"
 #include "QZWindowOperateView.h"
 #include "TemporaryDirectory.h"
@@ -262,6 +263,19 @@ bool renderScrollLabels(const std::filesystem::path& folder)
     return write(*window, folder / "scroll-label.png");
 }
 
+bool renderUpdateWindow(const std::filesystem::path& folder)
+{
+    auto controller = QZUpdateWindowController::create();
+    controller->configure("2.5.0",
+        "What's new in 2.5.0:\n\n- Faster menus in large folders.\n- New file templates for Markdown and "
+        "JSON.\n- Fixed a crash when a volume was ejected while its menu was open.",
+        true);
+    controller->showWindow();
+    bool written = write(*controller->window(), folder / "update-window.png");
+    controller->close();
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -296,6 +310,7 @@ int main(int argc, char** argv)
     ok &= renderCollectionView(folder);
     ok &= renderCorners(folder);
     ok &= renderScrollLabels(folder);
+    ok &= renderUpdateWindow(folder);
     // Let the delayed steps run and drop whatever is left, while the process's services still exist.
     clock->advance(1);
     NSRunLoop::resetMainRunLoopForTesting();
