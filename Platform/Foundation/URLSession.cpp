@@ -2,12 +2,15 @@
 
 #include "DispatchQueue.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
 namespace {
 
 constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
+constexpr double kDefaultTimeout = 60;
+constexpr double kMaximumTimeout = 24 * 3600;
 
 void initializeOnce()
 {
@@ -60,7 +63,8 @@ URLSessionResult URLSession::perform(const Request& request)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // The loopback interface is never reached through a proxy.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    auto timeoutMs = static_cast<long>(std::max(request.timeout, 0.001) * 1000);
+    double timeout = request.timeout > 0 ? std::min(request.timeout, kMaximumTimeout) : kDefaultTimeout;
+    auto timeoutMs = std::max(static_cast<long>(timeout * 1000), 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
