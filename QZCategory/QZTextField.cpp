@@ -19,6 +19,9 @@ std::shared_ptr<QZTextField> QZTextField::labelWithString(const std::string& str
     field->setBezeled(false);
     field->setBordered(false);
     field->setDrawsBackground(false);
+    field->textFieldCell()->setScrollable(false);
+    field->textFieldCell()->setWraps(false);
+    field->setLineBreakMode(NSLineBreakMode::byClipping);
     field->setTextColor(NSColor::labelColor());
     field->sizeToFit();
     return field;

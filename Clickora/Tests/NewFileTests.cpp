@@ -13,6 +13,7 @@
 #include "NewFileModel.h"
 #include "PlatformPaths.h"
 #include "PlatformTestFixture.h"
+#include "QZTextField.h"
 #include "QZTool+App.h"
 #include "ScriptedPresenter.h"
 #include "SecurityScopedBookmark.h"
@@ -283,8 +284,11 @@ TEST_F(NewFileTest, CustomFileWithTheChosenFormat)
         ASSERT_TRUE(panel.accessoryView);
         auto& views = panel.accessoryView->subviews();
         ASSERT_EQ(views.size(), 2u);
+        auto label = std::dynamic_pointer_cast<QZTextField>(views[0]);
         auto popUp = std::dynamic_pointer_cast<NSPopUpButton>(views[1]);
-        ASSERT_TRUE(popUp);
+        ASSERT_TRUE(label && popUp);
+        EXPECT_EQ(label->stringValue(), "Format:");
+        EXPECT_FALSE(label->isEditable());
         shown = popUp->itemTitles();
         EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
         EXPECT_EQ(popUp->frame().size, (NSSize { 210, 20 }));
