@@ -1,5 +1,6 @@
 #include "QZTextField.h"
 
+#include "NSColor.h"
 #include "QZTextFieldCell.h"
 
 QZTextField::QZTextField(NSRect frame)
@@ -7,6 +8,23 @@ QZTextField::QZTextField(NSRect frame)
 {
     setCell(std::make_shared<QZTextFieldCell>());
     setEditable(true);
+}
+
+std::shared_ptr<QZTextField> QZTextField::labelWithString(const std::string& string)
+{
+    auto field = makeObject<QZTextField>();
+    field->setStringValue(string);
+    field->setEditable(false);
+    field->setSelectable(false);
+    field->setBezeled(false);
+    field->setBordered(false);
+    field->setDrawsBackground(false);
+    field->textFieldCell()->setScrollable(false);
+    field->textFieldCell()->setWraps(false);
+    field->setLineBreakMode(NSLineBreakMode::byClipping);
+    field->setTextColor(NSColor::labelColor());
+    field->sizeToFit();
+    return field;
 }
 
 void QZTextField::setLineFeed(bool lineFeed)

@@ -8,6 +8,8 @@
 class QZTextField : public NSTextField {
 public:
     explicit QZTextField(NSRect frame = {});
+    // A label: not editable, not selectable, no bezel and no background, sized to its text.
+    static std::shared_ptr<QZTextField> labelWithString(const std::string&);
 
     bool lineFeed() const { return m_lineFeed; }
     void setLineFeed(bool);

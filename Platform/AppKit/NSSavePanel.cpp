@@ -48,7 +48,7 @@ NSModalResponse NSSavePanel::present(const std::shared_ptr<NSWindow>& sheetWindo
     panel.sheetWindow = sheetWindow;
     auto answer = Presenter::current()->presentPanel(panel);
     if (answer.urls) {
-        if (auto refusal = panel.refusalOf(*answer.urls)) {
+        if (auto refusal = presentation().refusalOf(*answer.urls)) {
             NSLog(fmt::format("The panel refuses the answer: {}", *refusal));
             answer.urls.reset();
         } else if (auto delegate = m_delegate.lock()) {

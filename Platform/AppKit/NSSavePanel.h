@@ -4,6 +4,7 @@
 #include "NSObject.h"
 #include "NSOpenSavePanelDelegate.h"
 #include "NSURL.h"
+#include "NSWindow.h"
 #include "Presenter.h"
 #include "UTType.h"
 
@@ -17,7 +18,8 @@ class NSWindow;
 
 // A panel choosing where to save a file. Running it asks the current Presenter; an answer a real panel
 // could not give (see PanelPresentation::refusalOf) is logged and taken as Cancel. After OK, URL() is the
-// chosen location and the directory and name fields follow it. Main thread only.
+// chosen location and the directory and name fields follow it. The answer is checked against the panel as it
+// is when the user answers, so changes made while it is shown (from its accessory view) count. Main thread only.
 class NSSavePanel : public NSObject {
 public:
     using CompletionHandler = std::function<void(NSModalResponse)>;
@@ -43,6 +45,14 @@ public:
     // Extensions or type identifiers.
     const std::vector<std::string>& allowedFileTypes() const { return m_allowedFileTypes; }
     void setAllowedFileTypes(std::vector<std::string> types) { m_allowedFileTypes = std::move(types); }
+
+    // Whether the user may save under an extension the allowed types do not name.
+    bool allowsOtherFileTypes() const { return m_allowsOtherFileTypes; }
+    void setAllowsOtherFileTypes(bool allows) { m_allowsOtherFileTypes = allows; }
+    NSWindowLevel level() const { return m_level; }
+    void setLevel(NSWindowLevel level) { m_level = level; }
+    // Shows the file list again under the current allowed types; the headless panel has no list to redraw.
+    void validateVisibleColumns() { }
 
     bool canCreateDirectories() const { return m_canCreateDirectories; }
     void setCanCreateDirectories(bool can) { m_canCreateDirectories = can; }
@@ -91,6 +101,8 @@ private:
     std::shared_ptr<NSURL> m_directoryURL;
     std::vector<UTType> m_allowedContentTypes;
     std::vector<std::string> m_allowedFileTypes;
+    bool m_allowsOtherFileTypes { false };
+    NSWindowLevel m_level { NSModalPanelWindowLevel };
     bool m_canCreateDirectories { true };
     bool m_canSelectHiddenExtension { false };
     bool m_showsHiddenFiles { false };

@@ -6,6 +6,7 @@
 #include "NSDistributedNotificationCenter.h"
 #include "NSImage.h"
 #include "NSRunningApplication.h"
+#include "NSScreen.h"
 #include "NSUserDefaults.h"
 #include "Session.h"
 
@@ -14,7 +15,18 @@
 namespace {
 
 constexpr const char* kDesktopDomain = "com.apple.desktop";
-constexpr const char* kDesktopImageKey = "ImageFilePath";
+// Display identifier (decimal) to picture path.
+constexpr const char* kDesktopImagesKey = "ImageFilePaths";
+
+std::string screenKey(const std::shared_ptr<NSScreen>& screen)
+{
+    auto shown = screen ? screen : NSScreen::mainScreen();
+    if (!shown)
+        return "0";
+    auto description = shown->deviceDescription();
+    auto* number = description.count("NSScreenNumber") ? &description.at("NSScreenNumber") : nullptr;
+    return number ? number->description() : "0";
+}
 
 std::optional<NSError> sessionError(const SessionResult& result)
 {
@@ -243,7 +255,7 @@ bool NSWorkspace::setIcon(const std::shared_ptr<NSImage>& image, const std::stri
     return data && FinderMetadata::setCustomIcon(path, *data);
 }
 
-bool NSWorkspace::setDesktopImageURL(const NSURL& url, const std::shared_ptr<NSScreen>&, NSError* error)
+bool NSWorkspace::setDesktopImageURL(const NSURL& url, const std::shared_ptr<NSScreen>& screen, NSError* error)
 {
     struct stat info;
     if (!url.isFileURL() || stat(url.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -252,14 +264,19 @@ bool NSWorkspace::setDesktopImageURL(const NSURL& url, const std::shared_ptr<NSS
         return false;
     }
     auto defaults = NSUserDefaults::initWithSuiteName(kDesktopDomain);
-    defaults->setObject(Value(url.path()), kDesktopImageKey);
+    auto pictures = defaults->dictionaryForKey(kDesktopImagesKey).value_or(Dictionary {});
+    pictures[screenKey(screen)] = Value(url.path());
+    defaults->setObject(Value(pictures), kDesktopImagesKey);
     return defaults->synchronize();
 }
 
-std::shared_ptr<NSURL> NSWorkspace::desktopImageURLForScreen(const std::shared_ptr<NSScreen>&)
+std::shared_ptr<NSURL> NSWorkspace::desktopImageURLForScreen(const std::shared_ptr<NSScreen>& screen)
 {
-    auto path = NSUserDefaults::initWithSuiteName(kDesktopDomain)->stringForKey(kDesktopImageKey);
-    return path ? NSURL::fileURLWithPath(*path, false) : nullptr;
+    auto pictures = NSUserDefaults::initWithSuiteName(kDesktopDomain)->dictionaryForKey(kDesktopImagesKey);
+    auto found = pictures ? pictures->find(screenKey(screen)) : Dictionary::const_iterator {};
+    if (!pictures || found == pictures->end() || !found->second.string())
+        return nullptr;
+    return NSURL::fileURLWithPath(*found->second.string(), false);
 }
 
 bool NSWorkspace::activateFileViewerSelectingURLs(const std::vector<std::shared_ptr<NSURL>>& urls)
@@ -271,6 +288,16 @@ bool NSWorkspace::activateFileViewerSelectingURLs(const std::vector<std::shared_
     }
     return NSDistributedNotificationCenter::defaultCenter()->postNotificationName(
         NSWorkspaceFileViewerSelectNotification, Dictionary { { "URLs", Value(texts) } }, true);
+}
+
+bool NSWorkspace::selectFile(const std::string& path, const std::string& rootFullPath)
+{
+    if (path.empty() || !exists(path))
+        return false;
+    Array texts { Value(NSURL::fileURLWithPath(path, isDirectory(path))->absoluteString()) };
+    return NSDistributedNotificationCenter::defaultCenter()->postNotificationName(
+        NSWorkspaceFileViewerSelectNotification,
+        Dictionary { { "URLs", Value(texts) }, { "RootPath", Value(rootFullPath) } }, true);
 }
 
 void NSWorkspace::postDidWakeForTesting()

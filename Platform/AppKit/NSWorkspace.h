@@ -85,12 +85,15 @@ public:
     // Sets (nullptr: removes) the custom icon of a file or folder; false when it cannot be stored.
     bool setIcon(const std::shared_ptr<NSImage>& image, const std::string& path, unsigned options = 0);
 
-    // The desktop picture, one for every screen.
+    // The desktop picture of each screen (kept by display identifier; nullptr stands for the main screen).
     bool setDesktopImageURL(const NSURL& url, const std::shared_ptr<NSScreen>& screen, NSError* error = nullptr);
     std::shared_ptr<NSURL> desktopImageURLForScreen(const std::shared_ptr<NSScreen>& screen);
 
     // Asks the file viewer to show the items selected.
     bool activateFileViewerSelectingURLs(const std::vector<std::shared_ptr<NSURL>>& urls);
+    // Asks the file viewer to select the item in a viewer rooted at the folder (empty: the item's own
+    // folder); the request carries "URLs" and "RootPath". False when the item does not exist.
+    bool selectFile(const std::string& path, const std::string& rootFullPath);
 
     // Where URLs for this application go; URLs that arrived before are handed over at once.
     void setOpenURLsHandler(OpenURLsHandler);

@@ -15,6 +15,7 @@ public:
 
     // Absent until the start has loaded the settings record.
     const std::shared_ptr<Config>& config() const { return m_config; }
+    void setConfig(std::shared_ptr<Config> config) { m_config = std::move(config); }
 
     // Shows the first-run guide; the completion runs when the guide finishes.
     void showGuide(std::function<void()> completion = nullptr);
