@@ -19,21 +19,22 @@ TEST(FileKind, FoldersAndKindsOfRealItems)
     struct Case {
         const char* name;
         bool isDirectory;
+        bool isPackage;
         bool isImage;
     } cases[] = {
-        { "Photos.png", true, false },
-        { "Tool.app", true, false },
-        { "IMG.JPG", false, true },
-        { "img.jpg", false, true },
-        { "notes", false, false },
-        { "missing.png", false, false },
-        { "x.unknownext", false, false },
+        { "Photos.png", true, false, false },
+        { "Tool.app", true, true, false },
+        { "IMG.JPG", false, false, true },
+        { "img.jpg", false, false, true },
+        { "notes", false, false, false },
+        { "missing.png", false, false, false },
+        { "x.unknownext", false, false, false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto path = folder / c.name;
         EXPECT_EQ(IsDirectory(path), c.isDirectory);
-        EXPECT_EQ(IsDirectoryNotPackage(path), c.isDirectory);
+        EXPECT_EQ(IsDirectoryNotPackage(path), c.isDirectory && !c.isPackage);
         EXPECT_EQ(File(path, image), c.isImage);
         EXPECT_EQ(FileIsType(path, kUTTypeImage), c.isImage);
         EXPECT_EQ(FileIsAnyOfUTTypes(path, { *UTType::typeWithIdentifier(kUTTypeImage) }), c.isImage);

@@ -3,6 +3,7 @@
 #include "NSFileManager.h"
 #include "NSProcessInfo.h"
 #include "String+Path.h"
+#include "UTType.h"
 
 #include <algorithm>
 
@@ -34,7 +35,18 @@ bool IsDirectory(const std::string& path)
     return NSFileManager::defaultManager()->fileExistsAtPath(path, &isDirectory) && isDirectory;
 }
 
-bool IsDirectoryNotPackage(const std::string& path) { return IsDirectory(path); }
+bool IsDirectoryNotPackage(const std::string& path)
+{
+    if (!IsDirectory(path))
+        return false;
+    auto extension = lowerCasedExtension(path);
+    if (extension.empty())
+        return true;
+    // A folder is a package when its extension names a type that conforms to the package type.
+    auto type = UTType::typeWithFilenameExtension(extension, kUTTypeDirectory);
+    auto packageType = UTType::typeWithIdentifier("com.apple.package");
+    return !(type && packageType && type->conformsTo(*packageType));
+}
 
 bool File(const std::string& path, const std::vector<std::string>& isAnyOfTypes)
 {

@@ -49,13 +49,7 @@ void collectTemplates(const Config& config, NewFileRun& run)
 // The selected folder itself, unless it is a package (an application, say), else the folder holding the item.
 std::string targetFolder(const std::string& path)
 {
-    bool package = false;
-    if (auto extension = String::pathExtension(path); !extension.empty()) {
-        auto type = UTType::typeWithFilenameExtension(extension, kUTTypeDirectory);
-        auto packageType = UTType::typeWithIdentifier("com.apple.package");
-        package = type && packageType && type->conformsTo(*packageType);
-    }
-    return IsDirectoryNotPackage(path) && !package ? path : String::deletingLastPathComponent(path);
+    return IsDirectoryNotPackage(path) ? path : String::deletingLastPathComponent(path);
 }
 
 void formatChosen(NSControl& control, NewFileRun& run, const std::weak_ptr<NSSavePanel>& weakPanel)
