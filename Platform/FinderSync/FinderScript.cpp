@@ -94,7 +94,7 @@ std::string FinderScript::usage()
            "  windows                         the windows, front first, with their selections\n"
            "  menu items|container|toolbar    the plug-in's menu for the front window and its selection\n"
            "  menu sidebar [<item>]           the sidebar menu of an item (default: the window's folder)\n"
-           "  click <title> [\u203a <title>...]     click an item of the last menu by its path of titles\n"
+           "  click <title> [\u203a <title>...]    click an item of the last menu by its path of titles\n"
            "  toolbar                         the plug-in's toolbar item\n"
            "  folders                         the plug-in's monitored folders and their generation\n"
            "  folders wait <generation>       wait until they change after that generation\n"
