@@ -161,7 +161,15 @@ void Finder::startPlugin(const Options& options)
     }
     m_plugin = FinderSyncPluginProcess::start(
         executable, [this](const std::string& event, const Dictionary& payload) { pluginEvent(event, payload); },
-        [] { NSRunLoop::mainRunLoop()->wakeUp(); }, &m_pluginError);
+        [this] {
+            // Taken once, so a waiter cannot miss the end between its test and its wait.
+            {
+                std::lock_guard lock(m_foldersMutex);
+            }
+            m_foldersChanged.notify_all();
+            NSRunLoop::mainRunLoop()->wakeUp();
+        },
+        &m_pluginError);
     // Answered once the principal object exists, so the Finder starts with the folders it chose.
     refreshFolders();
 }
