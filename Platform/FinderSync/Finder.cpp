@@ -306,6 +306,8 @@ SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& si
     auto arguments = selectionArguments(*window);
     auto place = window->folder;
     if (kind == FIMenuKind::contextualMenuForSidebar) {
+        if (sidebarItem && (sidebarItem->empty() || (*sidebarItem)[0] != '/'))
+            return SessionResult::failure("not an absolute path: " + *sidebarItem);
         place = normalized(sidebarItem.value_or(window->folder));
         arguments = { { "target", Value(place) }, { "selection", Value(Array { Value(place) }) } };
     }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,15 +32,11 @@ std::vector<std::string> paths(const Value& result)
 FinderDriver::FinderDriver(Options options)
     : m_options(std::move(options))
 {
-    int toChild[2];
-    int fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0)
+    // One socket for the child's standard input and output, so a write to a Finder that has gone fails
+    // instead of raising SIGPIPE in the test.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return;
-    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-        ::close(toChild[0]);
-        ::close(toChild[1]);
-        return;
-    }
     std::vector<std::string> arguments { finderPath(), "--json" };
     if (!m_options.applicationPath.empty())
         arguments.insert(arguments.end(), { "--app", m_options.applicationPath });
@@ -51,15 +48,13 @@ FinderDriver::FinderDriver(Options options)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     pid_t pid = -1;
     int status = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    m_input = toChild[1];
-    m_output = fromChild[0];
+    ::close(ends[1]);
+    m_socket = ends[0];
     if (status == 0)
         m_pid = pid;
 }
@@ -68,10 +63,8 @@ FinderDriver::~FinderDriver()
 {
     if (m_pid > 0)
         quit();
-    if (m_input >= 0)
-        ::close(m_input);
-    if (m_output >= 0)
-        ::close(m_output);
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 std::string FinderDriver::finderPath()
@@ -102,14 +95,14 @@ bool FinderDriver::readLine(std::string& line)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd poller { m_output, POLLIN, 0 };
+        pollfd poller { m_socket, POLLIN, 0 };
         int ready = ::poll(&poller, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return false;
         char chunk[65536];
-        auto count = ::read(m_output, chunk, sizeof(chunk));
+        auto count = ::recv(m_socket, chunk, sizeof(chunk), 0);
         if (count <= 0)
             return false;
         m_buffer.append(chunk, static_cast<std::size_t>(count));
@@ -123,7 +116,7 @@ SessionResult FinderDriver::command(const std::string& line)
     auto text = line + "\n";
     std::size_t written = 0;
     while (written < text.size()) {
-        auto count = ::write(m_input, text.data() + written, text.size() - written);
+        auto count = ::send(m_socket, text.data() + written, text.size() - written, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -196,8 +189,7 @@ bool FinderDriver::quit()
     if (m_pid <= 0)
         return false;
     command("quit");
-    ::close(m_input);
-    m_input = -1;
+    ::shutdown(m_socket, SHUT_WR);
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 500 && (ended = ::waitpid(m_pid, &status, WNOHANG)) == 0; ++i)

@@ -59,7 +59,6 @@ private:
 
     Options m_options;
     pid_t m_pid { -1 };
-    int m_input { -1 };
-    int m_output { -1 };
+    int m_socket { -1 };
     std::string m_buffer;
 };

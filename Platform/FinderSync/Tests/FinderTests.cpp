@@ -242,6 +242,7 @@ TEST_F(FinderTest, BadCommandLinesAreRefusedWithAMessage)
         { "select a.txt", "no window is open" },
         { "menu sideways", "usage: menu" },
         { "menu items extra", "usage: menu" },
+        { "menu sidebar Documents", "no window is open" },
         { "open 'unclosed", "unclosed quote '" },
         { "keys many", "usage: keys" },
         { "folders wait", "usage: folders" },
@@ -256,6 +257,7 @@ TEST_F(FinderTest, BadCommandLinesAreRefusedWithAMessage)
     }
     ASSERT_TRUE(finder.open(folder()).ok());
     EXPECT_NE(finder.select({ "missing.txt" }).error.find("no such item"), std::string::npos);
+    EXPECT_NE(finder.command("menu sidebar Documents").error.find("not an absolute path"), std::string::npos);
     EXPECT_NE(finder.select({ m_home.path("Documents2") }).error.find("not in the window's folder"), std::string::npos);
 }
 
