@@ -457,6 +457,14 @@ SessionResult SessionState::openURL(std::uint64_t, const Dictionary& arguments)
         m_settingsURLs.push_back(url);
         return {};
     }
+    // Files and folders that no application claims open in the file viewer.
+    if (candidates.empty() && lowercased(*urlScheme) == "file") {
+        if (auto* viewer = runningApplication(kFileViewerBundleIdentifier)) {
+            send(viewer->connection, "openURL", { { "url", Value(url) } });
+            return { Value(Dictionary { { "pid", Value(std::int64_t(viewer->pid)) }, { "launched", Value(false) } }),
+                {} };
+        }
+    }
     if (candidates.empty())
         return SessionResult::failure("noApplicationForURL");
     for (auto& candidate : candidates) {
@@ -499,6 +507,15 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
                 {} };
         }
         return launch(application, arguments, std::move(urls));
+    }
+    // A running application without a bundle in the applications folders (the file viewer) still answers.
+    if (bundleIdentifier && !newInstance) {
+        if (auto* running = runningApplication(*bundleIdentifier)) {
+            for (auto& url : urls)
+                send(running->connection, "openURL", { { "url", Value(url) } });
+            return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
+                {} };
+        }
     }
     return SessionResult::failure("noSuchApplication");
 }

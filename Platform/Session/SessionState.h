@@ -44,6 +44,8 @@ public:
     // URLs of this scheme open System Settings, which the session stands in for: it keeps them, in order,
     // for the "settingsURLs" request, unless an application claims the scheme.
     static constexpr const char* kSystemSettingsScheme = "x-apple.systempreferences";
+    // The file viewer (the Finder stand-in): file URLs that no application claims go to it while it runs.
+    static constexpr const char* kFileViewerBundleIdentifier = "com.apple.finder";
 
     explicit SessionState(Options);
 

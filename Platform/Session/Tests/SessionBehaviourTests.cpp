@@ -162,6 +162,27 @@ TYPED_TEST(SessionBehaviour, URLsReachTheRunningApplication)
     }
 }
 
+TYPED_TEST(SessionBehaviour, FilesNoApplicationClaimsGoToTheRunningFileViewer)
+{
+    auto opener = this->client();
+    EXPECT_EQ(opener.connection->openURL("file:///tmp/").error, "noApplicationForURL") << "no file viewer runs";
+    EXPECT_EQ(
+        opener("launchApplication", { { "bundleIdentifier", Value("com.apple.finder") } }).error, "noSuchApplication");
+
+    auto viewer = this->client();
+    ASSERT_TRUE(viewer("registerRunning", { { "bundleIdentifier", Value("com.apple.finder") } }).ok());
+    ASSERT_TRUE(opener.connection->openURL("file:///tmp/").ok());
+    // Found by identifier although no bundle of it is in the applications folders; it gets the URLs.
+    auto launched = opener("launchApplication",
+        { { "bundleIdentifier", Value("com.apple.finder") }, { "urls", Value(Array { Value("file:///srv/") }) } });
+    ASSERT_TRUE(launched.ok()) << launched.error;
+    EXPECT_EQ(*launched.value.find("launched"), Value(false));
+    auto urls = viewer.log->waitFor("openURL", 2);
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[0].payload.at("url"), Value("file:///tmp/"));
+    EXPECT_EQ(urls[1].payload.at("url"), Value("file:///srv/"));
+}
+
 TYPED_TEST(SessionBehaviour, AnApplicationThatLeavesIsDropped)
 {
     writeBundle(this->m_backend.home(), { "Tool", "com.example.tool", { "tool" }, "Tool" });

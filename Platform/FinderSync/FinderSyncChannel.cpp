@@ -1,0 +1,197 @@
+#include "FinderSyncChannel.h"
+
+#include "SessionProtocol.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+FinderSyncChannel::FinderSyncChannel(int fd)
+    : m_fd(fd)
+{
+}
+
+FinderSyncChannel::~FinderSyncChannel()
+{
+    ::shutdown(m_fd, SHUT_RDWR);
+    if (m_reader.joinable())
+        m_reader.join();
+    ::close(m_fd);
+}
+
+std::unique_ptr<FinderSyncChannel> FinderSyncChannel::connect(const std::string& path, std::string* error)
+{
+    auto fail = [&](std::string message) -> std::unique_ptr<FinderSyncChannel> {
+        if (error)
+            *error = std::move(message);
+        return nullptr;
+    };
+    sockaddr_un address {};
+    if (path.empty() || path.size() >= sizeof(address.sun_path))
+        return fail("unusable socket path '" + path + "'");
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        std::string message = std::strerror(errno);
+        ::close(fd);
+        return fail("cannot connect to " + path + ": " + message);
+    }
+    auto credentials = peerCredentials(fd);
+    if (!credentials || credentials->second != ::getuid()) {
+        ::close(fd);
+        return fail("the peer on " + path + " is not this user");
+    }
+    return std::make_unique<FinderSyncChannel>(fd);
+}
+
+std::optional<std::pair<pid_t, uid_t>> FinderSyncChannel::peerCredentials(int fd)
+{
+    ucred credentials {};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return std::make_pair(credentials.pid, credentials.uid);
+}
+
+void FinderSyncChannel::start(Handlers handlers)
+{
+    m_handlers = std::move(handlers);
+    m_reader = std::thread([this] { readLoop(); });
+}
+
+SessionResult FinderSyncChannel::request(const std::string& op, const Dictionary& arguments, double timeout)
+{
+    std::uint64_t identifier;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return SessionResult::failure("channelClosed");
+        identifier = m_nextIdentifier++;
+        m_pending[identifier] = std::nullopt;
+    }
+    if (!write(SessionProtocol::request(identifier, op, arguments))) {
+        std::lock_guard lock(m_mutex);
+        m_pending.erase(identifier);
+        return SessionResult::failure("channelClosed");
+    }
+    std::unique_lock lock(m_mutex);
+    bool answered = m_replied.wait_for(
+        lock, std::chrono::duration<double>(timeout), [&] { return m_closed || m_pending[identifier].has_value(); });
+    auto result = m_pending[identifier];
+    m_pending.erase(identifier);
+    if (result)
+        return *result;
+    return SessionResult::failure(answered ? "channelClosed" : "timedOut");
+}
+
+bool FinderSyncChannel::reply(std::uint64_t id, const SessionResult& result)
+{
+    return write(SessionProtocol::reply(id, result.value, result.error));
+}
+
+bool FinderSyncChannel::sendEvent(const std::string& event, const Dictionary& payload)
+{
+    return write(SessionProtocol::event(event, payload));
+}
+
+bool FinderSyncChannel::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_closed;
+}
+
+bool FinderSyncChannel::write(const Dictionary& message)
+{
+    auto bytes = SessionProtocol::frame(message);
+    if (!bytes || !isOpen())
+        return false;
+    std::lock_guard lock(m_writeMutex);
+    std::size_t written = 0;
+    while (written < bytes->size()) {
+        auto count = ::send(m_fd, bytes->data() + written, bytes->size() - written, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void FinderSyncChannel::markClosed()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_replied.notify_all();
+    if (m_handlers.closed)
+        m_handlers.closed();
+}
+
+void FinderSyncChannel::readLoop()
+{
+    std::vector<std::uint8_t> buffer;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        auto count = ::recv(m_fd, chunk, sizeof(chunk), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        buffer.insert(buffer.end(), chunk, chunk + count);
+        bool malformed = false;
+        for (;;) {
+            auto parsed = SessionProtocol::parse(buffer.data(), buffer.size());
+            if (parsed.status == SessionProtocol::ParseStatus::Incomplete)
+                break;
+            if (parsed.status == SessionProtocol::ParseStatus::Malformed) {
+                malformed = true;
+                break;
+            }
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            auto& message = parsed.message;
+            auto text = [&](const char* key) {
+                auto found = message.find(key);
+                return found == message.end() ? std::optional<std::string>() : found->second.toString();
+            };
+            auto dictionary = [&](const char* key) {
+                auto found = message.find(key);
+                auto* value = found == message.end() ? nullptr : found->second.dictionary();
+                return value ? *value : Dictionary {};
+            };
+            auto found = message.find("id");
+            std::uint64_t identifier = found == message.end() ? 0 : found->second.toUInt64().value_or(0);
+            if (auto event = text("event")) {
+                if (m_handlers.event)
+                    m_handlers.event(*event, dictionary("payload"));
+            } else if (auto op = text("op")) {
+                if (m_handlers.request)
+                    m_handlers.request(identifier, *op, dictionary("arguments"));
+            } else if (identifier) {
+                SessionResult result;
+                if (auto error = text("error"))
+                    result.error = error->empty() ? "failed" : *error;
+                else if (auto value = message.find("result"); value != message.end())
+                    result.value = value->second;
+                {
+                    std::lock_guard lock(m_mutex);
+                    auto pending = m_pending.find(identifier);
+                    if (pending != m_pending.end())
+                        pending->second = std::move(result);
+                }
+                m_replied.notify_all();
+            }
+        }
+        if (malformed)
+            break;
+    }
+    markClosed();
+}

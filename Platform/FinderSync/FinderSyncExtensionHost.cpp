@@ -1,0 +1,157 @@
+#include "FinderSyncExtensionHost.h"
+
+#include "DispatchQueue.h"
+#include "FIFinderSyncController.h"
+#include "MenuDescription.h"
+#include "NSMenuItem.h"
+
+#include <filesystem>
+
+namespace {
+
+std::shared_ptr<NSURL> fileURL(const std::string& path)
+{
+    std::error_code error;
+    return NSURL::fileURLWithPath(path, std::filesystem::is_directory(path, error));
+}
+
+std::vector<std::string> strings(const Value* value)
+{
+    std::vector<std::string> result;
+    if (auto* list = value ? value->array() : nullptr) {
+        for (auto& item : *list) {
+            if (auto text = item.toString())
+                result.push_back(*text);
+        }
+    }
+    return result;
+}
+
+const Value* find(const Dictionary& dictionary, const char* key)
+{
+    auto found = dictionary.find(key);
+    return found == dictionary.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+FinderSyncExtensionHost::FinderSyncExtensionHost(
+    std::unique_ptr<FinderSyncChannel> channel, std::shared_ptr<FIFinderSync> principal)
+    : m_channel(std::move(channel))
+    , m_principal(std::move(principal))
+{
+}
+
+FinderSyncExtensionHost::~FinderSyncExtensionHost()
+{
+    FIFinderSyncController::defaultController()->setDirectoryURLsObserver(nullptr);
+}
+
+Dictionary FinderSyncExtensionHost::foldersPayload(const NSURLList& urls)
+{
+    Array paths;
+    for (auto& url : urls) {
+        if (url && url->isFileURL())
+            paths.push_back(Value(url->path()));
+    }
+    return { { "paths", Value(paths) } };
+}
+
+void FinderSyncExtensionHost::start(std::function<void()> closed)
+{
+    std::weak_ptr<FinderSyncExtensionHost> weakThis = shared_from_this();
+    auto* channel = m_channel.get();
+    FIFinderSyncController::defaultController()->setDirectoryURLsObserver(
+        [channel](const NSURLList& urls) { channel->sendEvent("directoryURLs", foldersPayload(urls)); });
+    m_channel->start({
+        .request =
+            [weakThis](std::uint64_t id, const std::string& op, const Dictionary& arguments) {
+                DispatchQueue::main()->async([weakThis, id, op, arguments] {
+                    if (auto self = weakThis.lock())
+                        self->m_channel->reply(id, self->handle(op, arguments));
+                });
+            },
+        .event = nullptr,
+        .closed = std::move(closed),
+    });
+    // The folders the principal object chose while it was made.
+    m_channel->sendEvent("directoryURLs", foldersPayload(FIFinderSyncController::defaultController()->directoryURLs()));
+}
+
+SessionResult FinderSyncExtensionHost::handle(const std::string& op, const Dictionary& arguments)
+{
+    if (op == "ping")
+        return {};
+    if (op == "directoryURLs")
+        return { Value(foldersPayload(FIFinderSyncController::defaultController()->directoryURLs())), {} };
+    if (op == "menu")
+        return menu(arguments);
+    if (op == "click")
+        return click(arguments);
+    if (op == "toolbar")
+        return toolbar();
+    return SessionResult::failure("unknownOperation");
+}
+
+void FinderSyncExtensionHost::applySelection(const Dictionary& arguments)
+{
+    std::optional<NSURLList> selection;
+    if (auto* value = find(arguments, "selection"); value && value->array()) {
+        selection.emplace();
+        for (auto& path : strings(value))
+            selection->push_back(fileURL(path));
+    }
+    std::shared_ptr<NSURL> target;
+    if (auto* value = find(arguments, "target")) {
+        if (auto path = value->toString(); path && !path->empty())
+            target = fileURL(*path);
+    }
+    FIFinderSyncController::defaultController()->setSelection(std::move(selection), std::move(target));
+}
+
+SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
+{
+    auto* kind = find(arguments, "kind");
+    auto raw = kind ? kind->toInt64() : std::nullopt;
+    if (!raw)
+        return SessionResult::failure("missingKind");
+    applySelection(arguments);
+    m_lastMenu = m_principal->menuForMenuKind(static_cast<FIMenuKind>(*raw));
+    if (!m_lastMenu)
+        m_lastMenu = makeObject<NSMenu>();
+    return { Value(Dictionary { { "menu", describeMenu(*m_lastMenu) } }), {} };
+}
+
+// Sends the item's action to its target, or to the principal object when the item names none, with the
+// item as sender.
+SessionResult FinderSyncExtensionHost::click(const Dictionary& arguments)
+{
+    if (!m_lastMenu)
+        return SessionResult::failure("noMenu");
+    auto titles = strings(find(arguments, "titles"));
+    auto item = titles.empty() ? nullptr : m_lastMenu->itemAtTitlePath(titles);
+    if (!item || item->isSeparatorItem() || item->isHidden())
+        return SessionResult::failure("noSuchItem");
+    if (item->hasSubmenu())
+        return SessionResult::failure("itemHasSubmenu");
+    if (!item->isEnabled())
+        return SessionResult::failure("itemDisabled");
+    if (item->action().empty())
+        return SessionResult::failure("noAction");
+    applySelection(arguments);
+    auto target = item->target();
+    if (!target)
+        target = m_principal;
+    if (!target->performSelector(item->action(), item))
+        return SessionResult::failure("notAnswered");
+    return { Value(Dictionary { { "action", Value(item->action()) }, { "tag", Value(std::int64_t(item->tag())) } }),
+        {} };
+}
+
+SessionResult FinderSyncExtensionHost::toolbar() const
+{
+    return { Value(Dictionary { { "name", Value(m_principal->toolbarItemName()) },
+                 { "toolTip", Value(m_principal->toolbarItemToolTip()) },
+                 { "image", Value(m_principal->toolbarItemImage() != nullptr) } }),
+        {} };
+}
