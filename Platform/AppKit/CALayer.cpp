@@ -227,6 +227,14 @@ void CALayer::renderOwnContent(NSGraphicsContext& context)
     m_needsDisplay = false;
 }
 
+void CALayer::clipToRoundedRect(NSGraphicsContext& context, const CGRect& rect) const
+{
+    cairo_t* cr = context.cairo();
+    cairo_new_path(cr);
+    addRoundedRect(cr, rect, m_cornerRadius, m_maskedCorners);
+    cairo_clip(cr);
+}
+
 void CALayer::renderInContext(NSGraphicsContext& context)
 {
     if (m_hidden || !(m_opacity > 0))
@@ -250,10 +258,8 @@ void CALayer::renderInContext(NSGraphicsContext& context)
 
     CGRect box = m_bounds;
     cairo_save(cr);
-    if (m_masksToBounds) {
-        addRoundedRect(cr, box, m_cornerRadius, m_maskedCorners);
-        cairo_clip(cr);
-    }
+    if (m_masksToBounds)
+        clipToRoundedRect(context, box);
     renderOwnContent(context);
     auto sublayers = m_sublayers;
     std::stable_sort(

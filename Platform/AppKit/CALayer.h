@@ -122,6 +122,9 @@ public:
     // Draws the layer and its sublayers with their geometry, opacity, masks and transforms into the context,
     // whose current transform places this layer's superlayer coordinates.
     void renderInContext(NSGraphicsContext&);
+    // Narrows the context's clip to the rectangle with this layer's rounded corners (corner radius and masked
+    // corners), as masksToBounds clips the layer's content.
+    void clipToRoundedRect(NSGraphicsContext&, const CGRect&) const;
 
 private:
     struct Attached {

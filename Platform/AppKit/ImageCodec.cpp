@@ -24,23 +24,6 @@ namespace {
             | std::uint32_t(bytes[3]);
     }
 
-    void appendBigEndian32(Data& out, std::uint32_t value)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(std::uint8_t(value >> shift));
-    }
-
-    std::uint32_t crc32(const std::uint8_t* bytes, size_t length)
-    {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (size_t i = 0; i < length; ++i) {
-            crc ^= bytes[i];
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return crc ^ 0xFFFFFFFFu;
-    }
-
     // --- PNG ---
 
     constexpr std::uint8_t kPNGSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
@@ -153,7 +136,7 @@ namespace {
         unsigned long size { 0 };
     };
 
-    bool writeJPEG(const Bitmap& bitmap, int quality, JPEGOutput* output)
+    bool writeJPEG(const BitmapView& bitmap, int quality, JPEGOutput* output)
     {
         jpeg_compress_struct info;
         JPEGErrorManager error;
@@ -305,7 +288,59 @@ namespace {
         return bitmap;
     }
 
-    bool validBitmap(const Bitmap& bitmap)
+    void appendPNGBytes(png_structp png, png_bytep bytes, png_size_t length)
+    {
+        auto* out = static_cast<Data*>(png_get_io_ptr(png));
+        out->insert(out->end(), bytes, bytes + length);
+    }
+
+    [[noreturn]] void raisePNGError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+    void ignorePNGWarning(png_structp, png_const_charp) { }
+
+    // The fast setting, measured on window screenshots: zlib level 3 without row filters takes about a fifth
+    // of the time of the default (level 6, adaptive filters) for files about a tenth larger; flat interface
+    // pictures gain little from filtering.
+    constexpr int kFastCompressionLevel = 3;
+    constexpr int kFastFilters = PNG_FILTER_NONE;
+
+    // Holds nothing with a destructor: a libpng error jumps back to the setjmp here.
+    bool writePNG(const BitmapView& bitmap, const PNGOptions& options, png_bytep* rows, Data* out)
+    {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, raisePNGError, ignorePNGWarning);
+        if (!png)
+            return false;
+        png_infop info = png_create_info_struct(png);
+        if (!info) {
+            png_destroy_write_struct(&png, nullptr);
+            return false;
+        }
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            return false;
+        }
+        png_set_write_fn(png, out, appendPNGBytes, nullptr);
+        png_set_IHDR(png, info, png_uint_32(bitmap.width), png_uint_32(bitmap.height), 8,
+            bitmap.hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (bitmap.resolutionX > 0 && bitmap.resolutionY > 0)
+            png_set_pHYs(png, info, png_uint_32(std::lround(bitmap.resolutionX / kMetresPerInch)),
+                png_uint_32(std::lround(bitmap.resolutionY / kMetresPerInch)), PNG_RESOLUTION_METER);
+        if (options.fast) {
+            png_set_compression_level(png, kFastCompressionLevel);
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, kFastFilters);
+        }
+        png_write_info(png, info);
+        // Opaque bitmaps still carry the fourth sample; the writer drops it.
+        if (!bitmap.hasAlpha)
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        png_write_image(png, rows);
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        return true;
+    }
+
+    bool validBitmap(const BitmapView& bitmap)
     {
         return acceptableSize(bitmap.width, bitmap.height)
             && bitmap.rgba.size() == size_t(bitmap.width) * bitmap.height * 4;
@@ -346,47 +381,23 @@ std::optional<Bitmap> decode(const Data& data)
     return std::nullopt;
 }
 
-std::optional<Data> encodePNG(const Bitmap& bitmap)
+std::optional<Data> encodePNG(const BitmapView& bitmap, const PNGOptions& options)
 {
     if (!validBitmap(bitmap))
         return std::nullopt;
-    std::vector<std::uint8_t> rgb;
-    const void* pixels = bitmap.rgba.data();
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(bitmap.width);
-    image.height = png_uint_32(bitmap.height);
-    image.format = PNG_FORMAT_RGBA;
-    if (!bitmap.hasAlpha) {
-        image.format = PNG_FORMAT_RGB;
-        rgb.reserve(size_t(bitmap.width) * bitmap.height * 3);
-        for (size_t i = 0; i < bitmap.rgba.size(); i += 4)
-            rgb.insert(rgb.end(), &bitmap.rgba[i], &bitmap.rgba[i] + 3);
-        pixels = rgb.data();
-    }
-    // Encode once into a buffer of the largest possible size (a size query would encode twice).
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    Data encoded(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels, 0, nullptr))
+    std::vector<png_bytep> rows(size_t(bitmap.height));
+    // libpng only reads the rows.
+    auto* pixels = const_cast<std::uint8_t*>(bitmap.rgba.data());
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = pixels + y * size_t(bitmap.width) * 4;
+    Data encoded;
+    encoded.reserve(bitmap.rgba.size() / 8);
+    if (!writePNG(bitmap, options, rows.data(), &encoded))
         return std::nullopt;
-    encoded.resize(size);
-
-    // Record the resolution after the header chunk (8 bytes of signature, then 25 of IHDR).
-    constexpr size_t kAfterHeader = 33;
-    if (bitmap.resolutionX > 0 && bitmap.resolutionY > 0 && encoded.size() > kAfterHeader) {
-        Data chunk;
-        appendBigEndian32(chunk, 9);
-        chunk.insert(chunk.end(), { 'p', 'H', 'Y', 's' });
-        appendBigEndian32(chunk, std::uint32_t(std::lround(bitmap.resolutionX / kMetresPerInch)));
-        appendBigEndian32(chunk, std::uint32_t(std::lround(bitmap.resolutionY / kMetresPerInch)));
-        chunk.push_back(1);
-        appendBigEndian32(chunk, crc32(chunk.data() + 4, chunk.size() - 4));
-        encoded.insert(encoded.begin() + kAfterHeader, chunk.begin(), chunk.end());
-    }
     return encoded;
 }
 
-std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality)
+std::optional<Data> encodeJPEG(const BitmapView& bitmap, int quality)
 {
     if (!validBitmap(bitmap))
         return std::nullopt;
@@ -399,7 +410,7 @@ std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality)
     return result;
 }
 
-std::optional<Data> encodeTIFF(const Bitmap& bitmap)
+std::optional<Data> encodeTIFF(const BitmapView& bitmap)
 {
     if (!validBitmap(bitmap))
         return std::nullopt;

@@ -20,6 +20,35 @@ struct Bitmap {
     double resolutionY { 0 };
 };
 
+// Pixels as a Bitmap holds them, owned by someone else: encoding reads them in place.
+struct BitmapView {
+    BitmapView(int width, int height, bool hasAlpha, const std::vector<std::uint8_t>& rgba, double resolutionX = 0,
+        double resolutionY = 0)
+        : width(width)
+        , height(height)
+        , hasAlpha(hasAlpha)
+        , rgba(rgba)
+        , resolutionX(resolutionX)
+        , resolutionY(resolutionY)
+    {
+    }
+    BitmapView(const Bitmap& bitmap)
+        : BitmapView(bitmap.width, bitmap.height, bitmap.hasAlpha, bitmap.rgba, bitmap.resolutionX, bitmap.resolutionY)
+    {
+    }
+    int width;
+    int height;
+    bool hasAlpha;
+    const std::vector<std::uint8_t>& rgba;
+    double resolutionX;
+    double resolutionY;
+};
+
+struct PNGOptions {
+    // Favour speed over size (screenshots written once and looked at): light compression, one cheap filter.
+    bool fast { false };
+};
+
 enum class Format { PNG, JPEG, TIFF };
 
 // The largest bitmap the decoders accept, in pixels.
@@ -27,9 +56,9 @@ inline constexpr long kMaximumPixels = 1L << 26;
 
 std::optional<Format> sniff(const Data&);
 std::optional<Bitmap> decode(const Data&);
-std::optional<Data> encodePNG(const Bitmap&);
+std::optional<Data> encodePNG(const BitmapView&, const PNGOptions& = {});
 // Quality 0…100; opacity is dropped.
-std::optional<Data> encodeJPEG(const Bitmap&, int quality);
-std::optional<Data> encodeTIFF(const Bitmap&);
+std::optional<Data> encodeJPEG(const BitmapView&, int quality);
+std::optional<Data> encodeTIFF(const BitmapView&);
 
 } // namespace ImageCodec

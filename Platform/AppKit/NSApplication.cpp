@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "NSAppearance.h"
+#include "NSMenu.h"
 #include "NSNotificationCenter.h"
 #include "NSRunLoop.h"
 #include "NSURL.h"
@@ -271,7 +272,15 @@ void NSApplication::sendEvent(const NSEventRef& incoming)
     auto window = event->window();
     if (!window && event->isKeyEvent())
         window = keyWindow();
-    if (window && windowTakesEventsDuringModal(*window))
+    bool reachesWindow = window && windowTakesEventsDuringModal(*window);
+    // A key-down with Command is a key equivalent first: the window's views, then the main menu.
+    bool handled = false;
+    if (event->type() == NSEventType::keyDown && (event->modifierFlags() & NSEventModifierFlagCommand)) {
+        handled = reachesWindow && window->performKeyEquivalent(event);
+        if (!handled && m_mainMenu)
+            handled = m_mainMenu->performKeyEquivalent(event);
+    }
+    if (!handled && reachesWindow)
         window->sendEvent(event);
     m_currentEvent = previous;
 }

@@ -65,8 +65,13 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
             std::uint32_t argb = row[x];
             unsigned alpha = argb >> 24;
             unsigned channels[3] = { (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF };
-            for (int c = 0; c < 3; ++c) {
-                out[c] = alpha == 0 ? 0 : std::uint8_t(std::min(255u, (channels[c] * 255u + alpha / 2) / alpha));
+            // Opaque pixels, the common case, need no division.
+            if (alpha == 255) {
+                for (int c = 0; c < 3; ++c)
+                    out[c] = std::uint8_t(channels[c]);
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    out[c] = alpha == 0 ? 0 : std::uint8_t(std::min(255u, (channels[c] * 255u + alpha / 2) / alpha));
             }
             out[3] = std::uint8_t(alpha);
             out += 4;
@@ -110,18 +115,15 @@ void NSBitmapImageRep::setColor(const CGColor& color, int x, int y)
 std::optional<Data> NSBitmapImageRep::representationUsingType(
     NSBitmapImageFileType type, const NSBitmapImageRepProperties& properties) const
 {
-    ImageCodec::Bitmap bitmap;
-    bitmap.width = m_pixelsWide;
-    bitmap.height = m_pixelsHigh;
-    bitmap.hasAlpha = m_hasAlpha;
-    bitmap.rgba = m_pixels;
+    double resolutionX = 0, resolutionY = 0;
     if (m_size.width > 0 && m_size.height > 0 && (m_size.width != m_pixelsWide || m_size.height != m_pixelsHigh)) {
-        bitmap.resolutionX = m_pixelsWide * 72.0 / m_size.width;
-        bitmap.resolutionY = m_pixelsHigh * 72.0 / m_size.height;
+        resolutionX = m_pixelsWide * 72.0 / m_size.width;
+        resolutionY = m_pixelsHigh * 72.0 / m_size.height;
     }
+    ImageCodec::BitmapView bitmap(m_pixelsWide, m_pixelsHigh, m_hasAlpha, m_pixels, resolutionX, resolutionY);
     switch (type) {
     case NSBitmapImageFileType::PNG:
-        return ImageCodec::encodePNG(bitmap);
+        return ImageCodec::encodePNG(bitmap, { .fast = properties.prefersFastEncoding });
     case NSBitmapImageFileType::JPEG: {
         double factor = properties.compressionFactor.value_or(0.75);
         if (std::isnan(factor))

@@ -15,6 +15,8 @@ enum class NSBitmapImageFileType { TIFF, JPEG, PNG };
 struct NSBitmapImageRepProperties {
     // JPEG quality 0…1 (default 0.75); ignored by the other types.
     std::optional<double> compressionFactor {};
+    // PNG: favour encoding speed over file size, as for screenshots; ignored by the other types.
+    bool prefersFastEncoding { false };
 };
 
 // One bitmap of an image: 8-bit RGBA samples, not premultiplied, rows from the top. Its size in points may differ

@@ -226,12 +226,10 @@ void NSButton::performClick(const std::shared_ptr<NSObject>&)
 
 bool NSButton::performKeyEquivalent(const std::shared_ptr<NSEvent>& event)
 {
-    constexpr unsigned long relevantModifiers = (1ul << 17) | (1ul << 18) | (1ul << 19) | (1ul << 20);
-    if (!event || m_keyEquivalent.empty() || !isEnabled() || isHiddenOrHasHiddenAncestor())
+    if (!event || !isEnabled() || isHiddenOrHasHiddenAncestor())
         return false;
-    if (event->charactersIgnoringModifiers() != m_keyEquivalent
-        || (event->modifierFlags() & relevantModifiers) != (m_keyEquivalentModifierMask & relevantModifiers))
-        return false;
+    if (!event->matchesKeyEquivalent(m_keyEquivalent, m_keyEquivalentModifierMask))
+        return NSControl::performKeyEquivalent(event);
     performClick(nullptr);
     return true;
 }

@@ -106,7 +106,7 @@ public:
     // button turns on and its siblings with the same action turn off) and the action is sent.
     void performClick(const std::shared_ptr<NSObject>& sender = nullptr);
     // A key equivalent of an enabled, visible button clicks it.
-    bool performKeyEquivalent(const std::shared_ptr<NSEvent>&);
+    bool performKeyEquivalent(const std::shared_ptr<NSEvent>&) override;
 
     NSSize intrinsicContentSize() const override;
     NSSize sizeThatFits(NSSize proposed) const override;

@@ -71,6 +71,27 @@ bool NSEvent::isKeyEvent() const
     return type() == NSEventType::keyDown || type() == NSEventType::keyUp || type() == NSEventType::flagsChanged;
 }
 
+bool NSEvent::matchesKeyEquivalent(std::string_view key, NSEventModifierFlags mask) const
+{
+    constexpr NSEventModifierFlags relevant = NSEventModifierFlagShift | NSEventModifierFlagControl
+        | NSEventModifierFlagOption | NSEventModifierFlagCommand;
+    if (type() != NSEventType::keyDown || key.empty())
+        return false;
+    std::string wanted(key);
+    NSEventModifierFlags required = mask & relevant;
+    auto isLetter = [](char c, char from) { return c >= from && c < from + 26; };
+    if (wanted.size() == 1 && isLetter(wanted[0], 'A')) {
+        required |= NSEventModifierFlagShift;
+        wanted[0] = char(wanted[0] - 'A' + 'a');
+    }
+    std::string pressed = charactersIgnoringModifiers();
+    if (pressed.size() == 1 && isLetter(pressed[0], 'A'))
+        pressed[0] = char(pressed[0] - 'A' + 'a');
+    if (wanted == "\r" && pressed == "\x03")
+        pressed = wanted;
+    return pressed == wanted && (modifierFlags() & relevant) == required;
+}
+
 std::shared_ptr<NSEvent> NSEvent::copyWith(const std::function<void(Options&)>& change) const
 {
     Options options = m_options;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class NSTrackingArea;
 class NSWindow;
@@ -116,6 +117,9 @@ public:
     const std::shared_ptr<NSTrackingArea>& trackingArea() const { return m_options.trackingArea; }
     bool isMouseEvent() const;
     bool isKeyEvent() const;
+    // Whether this key-down is the key equivalent: the key (an upper-case letter implies Shift; Return also
+    // answers to Enter) with exactly the mask's Shift, Control, Option and Command keys held.
+    bool matchesKeyEquivalent(std::string_view key, NSEventModifierFlags mask) const;
 
     // A copy with other options, as handlers make to change an event.
     std::shared_ptr<NSEvent> copyWith(const std::function<void(Options&)>& change) const;

@@ -214,6 +214,30 @@ bool NSMenu::performActionForItemAtIndex(long index)
     return receiver->performSelector(item->action(), item);
 }
 
+bool NSMenu::performKeyEquivalent(const NSEventRef& event)
+{
+    if (!event)
+        return false;
+    update();
+    auto items = m_items;
+    for (auto& item : items) {
+        if (item->isSeparatorItem() || item->isHidden())
+            continue;
+        if (auto submenu = item->submenu()) {
+            if (submenu->performKeyEquivalent(event))
+                return true;
+            continue;
+        }
+        if (!item->isEnabled()
+            || !event->matchesKeyEquivalent(item->keyEquivalent(), item->keyEquivalentModifierMask()))
+            continue;
+        if (auto menu = item->menu())
+            menu->performActionForItemAtIndex(menu->indexOfItem(item));
+        return true;
+    }
+    return false;
+}
+
 std::string NSMenu::description() const { return menuDescriptionText(*this); }
 
 CGFloat NSMenu::menuBarHeight() const

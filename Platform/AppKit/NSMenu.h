@@ -76,6 +76,10 @@ public:
     // False when the index is out of range, the item has no action or nobody answered it.
     bool performActionForItemAtIndex(long index);
 
+    // Updates the menu and performs the first enabled, visible item (submenus included) whose key equivalent
+    // the key-down matches. True when such an item was found.
+    bool performKeyEquivalent(const NSEventRef&);
+
     std::string description() const override;
 
 private:

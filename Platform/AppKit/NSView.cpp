@@ -339,7 +339,14 @@ void NSView::setWantsLayer(bool wants)
         setLayer(makeBackingLayer());
 }
 
-std::shared_ptr<CALayer> NSView::makeBackingLayer() { return CALayer::layer(); }
+std::shared_ptr<CALayer> NSView::makeBackingLayer()
+{
+    // Views clip what they and their subviews draw to their bounds, and so does the layer made for one; with a
+    // corner radius the clip follows the rounded corners.
+    auto layer = CALayer::layer();
+    layer->setMasksToBounds(true);
+    return layer;
+}
 
 void NSView::setLayer(std::shared_ptr<CALayer> layer)
 {
@@ -462,6 +469,10 @@ void NSView::displayInContext(NSGraphicsContext& context)
     bool fade = m_alphaValue < 1;
     if (fade)
         cairo_push_group(cr);
+    // The layer's mask covers the view's whole drawing, subviews included; it is applied once, below.
+    auto mask = m_layer ? m_layer->mask() : nullptr;
+    if (mask)
+        cairo_push_group(cr);
 
     auto appearance = effectiveAppearance();
     auto drawSelf = [&] {
@@ -483,7 +494,9 @@ void NSView::displayInContext(NSGraphicsContext& context)
             layer->setAnchorPoint({ 0, 0 });
             layer->setPosition(layerBox.origin);
             layer->setBounds({ {}, layerBox.size });
+            layer->setMask(nullptr);
             layer->renderInContext(context);
+            layer->setMask(mask);
             layer->setBounds(savedBounds);
             layer->setPosition(savedPosition);
             layer->setAnchorPoint(savedAnchor);
@@ -502,8 +515,7 @@ void NSView::displayInContext(NSGraphicsContext& context)
     bool clip = m_layer && m_layer->masksToBounds();
     if (clip) {
         cairo_save(cr);
-        cairo_rectangle(cr, m_bounds.origin.x, m_bounds.origin.y, m_bounds.size.width, m_bounds.size.height);
-        cairo_clip(cr);
+        m_layer->clipToRoundedRect(context, m_bounds);
     }
     auto subviews = m_subviews;
     for (auto& subview : subviews)
@@ -511,12 +523,39 @@ void NSView::displayInContext(NSGraphicsContext& context)
     if (clip)
         cairo_restore(cr);
 
+    if (mask) {
+        cairo_pattern_t* content = cairo_pop_group(cr);
+        cairo_push_group(cr);
+        // The mask is in the layer's coordinates, whose origin is the bounds origin.
+        cairo_save(cr);
+        cairo_translate(cr, m_bounds.origin.x, m_bounds.origin.y);
+        mask->renderInContext(context);
+        cairo_restore(cr);
+        cairo_pattern_t* alpha = cairo_pop_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, alpha);
+        cairo_pattern_destroy(alpha);
+        cairo_pattern_destroy(content);
+    }
+
     if (fade) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, m_alphaValue);
     }
     context.setFlipped(wasFlipped);
     context.restoreGraphicsState();
+}
+
+bool NSView::performKeyEquivalent(const NSEventRef& event)
+{
+    if (m_hidden)
+        return false;
+    // A copy: a clicked button may change the tree.
+    auto subviews = m_subviews;
+    for (auto& subview : subviews)
+        if (subview->performKeyEquivalent(event))
+            return true;
+    return false;
 }
 
 bool NSView::superviewIsFlipped() const

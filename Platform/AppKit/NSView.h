@@ -98,7 +98,7 @@ public:
     void setAlphaValue(CGFloat alpha) { m_alphaValue = alpha; }
     virtual bool isOpaque() const { return false; }
 
-    // Layers. Asking for a layer makes one that follows the view's frame.
+    // Layers. Asking for a layer makes one that follows the view's frame and masks to its bounds.
     bool wantsLayer() const { return m_wantsLayer; }
     void setWantsLayer(bool);
     const std::shared_ptr<CALayer>& layer() const { return m_layer; }
@@ -137,6 +137,9 @@ public:
     // The deepest visible view at the point (in the superview's coordinates) that takes the mouse, or nullptr.
     virtual std::shared_ptr<NSView> hitTest(NSPoint);
     virtual bool acceptsFirstMouse(const NSEventRef&) { return false; }
+    // Offers a key equivalent to the subviews in order until one takes it; a hidden view and its subviews
+    // take none.
+    virtual bool performKeyEquivalent(const NSEventRef&);
 
     // The pasteboard types a drop on the view may carry (drop targets check them).
     virtual void registerForDraggedTypes(const std::vector<std::string>&);

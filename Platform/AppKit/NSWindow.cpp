@@ -342,8 +342,13 @@ void NSWindow::performZoom(const NSObjectRef& sender)
 void NSWindow::close()
 {
     auto keep = shared_from_this();
+    auto waiting = std::move(m_waitingSheets);
+    m_waitingSheets.clear();
     if (m_attachedSheet)
         endSheet(m_attachedSheet, NSModalResponseAbort);
+    for (auto& each : waiting)
+        if (each.completion)
+            each.completion(NSModalResponseAbort);
     post(NSWindowWillCloseNotification);
     orderOut();
     for (auto& child : childWindows())
@@ -433,30 +438,64 @@ bool NSWindow::makeFirstResponder(const std::shared_ptr<NSResponder>& responder)
 
 void NSWindow::beginSheet(const std::shared_ptr<NSWindow>& sheet, SheetCompletion completion)
 {
-    if (!sheet || sheet.get() == this || m_attachedSheet)
+    if (!sheet || sheet.get() == this || sheet->isSheet() || sheet == m_attachedSheet)
         return;
+    for (auto& waiting : m_waitingSheets)
+        if (waiting.sheet == sheet)
+            return;
+    if (m_attachedSheet || !m_waitingSheets.empty()) {
+        m_waitingSheets.push_back({ sheet, std::move(completion) });
+        return;
+    }
+    attachSheet(sheet, std::move(completion));
+}
+
+void NSWindow::attachSheet(const std::shared_ptr<NSWindow>& sheet, SheetCompletion completion)
+{
     m_attachedSheet = sheet;
     m_sheetCompletion = std::move(completion);
     sheet->m_sheetParent = std::static_pointer_cast<NSWindow>(shared_from_this());
+    post(NSWindowWillBeginSheetNotification);
     NSRect frame = sheet->frame();
     sheet->setFrameOrigin({ m_frame.origin.x + (m_frame.size.width - frame.size.width) / 2,
         m_frame.origin.y + m_frame.size.height - kTitlebarHeight - frame.size.height });
     sheet->makeKeyAndOrderFront();
 }
 
-void NSWindow::endSheet(const std::shared_ptr<NSWindow>& sheet, NSModalResponse response)
+void NSWindow::endSheet(const std::shared_ptr<NSWindow>& endedSheet, NSModalResponse response)
 {
-    if (!sheet || sheet != m_attachedSheet)
+    // A copy: the argument may be m_attachedSheet itself, which is cleared below.
+    auto sheet = endedSheet;
+    if (!sheet)
         return;
+    auto keep = shared_from_this();
+    if (sheet != m_attachedSheet) {
+        auto waiting = std::find_if(
+            m_waitingSheets.begin(), m_waitingSheets.end(), [&](auto& each) { return each.sheet == sheet; });
+        if (waiting == m_waitingSheets.end())
+            return;
+        auto completion = std::move(waiting->completion);
+        m_waitingSheets.erase(waiting);
+        if (completion)
+            completion(response);
+        return;
+    }
     auto completion = std::move(m_sheetCompletion);
     m_sheetCompletion = nullptr;
     m_attachedSheet.reset();
     sheet->orderOut();
     sheet->m_sheetParent.reset();
-    if (m_visible)
+    post(NSWindowDidEndSheetNotification);
+    if (m_visible && m_waitingSheets.empty())
         makeKeyWindow();
     if (completion)
         completion(response);
+    // The completion may have begun a sheet; it waits behind those already waiting.
+    if (!m_attachedSheet && !m_waitingSheets.empty()) {
+        auto next = std::move(m_waitingSheets.front());
+        m_waitingSheets.erase(m_waitingSheets.begin());
+        attachSheet(next.sheet, std::move(next.completion));
+    }
 }
 
 void NSWindow::addChildWindow(const std::shared_ptr<NSWindow>& child, NSInteger)
@@ -629,6 +668,26 @@ void NSWindow::sendEvent(const NSEventRef& event)
     default:
         return;
     }
+}
+
+bool NSWindow::performKeyEquivalent(const NSEventRef& event)
+{
+    if (!event || event->type() != NSEventType::keyDown)
+        return false;
+    ensureFrameView();
+    auto keep = shared_from_this();
+    return m_frameView->performKeyEquivalent(event);
+}
+
+void NSWindow::keyDown(const NSEventRef& event)
+{
+    if (event && !(event->modifierFlags() & NSEventModifierFlagCommand)) {
+        const std::string& key = event->charactersIgnoringModifiers();
+        bool returnOrEscape = key == "\r" || key == "\x03" || key == "\x1b";
+        if (returnOrEscape && performKeyEquivalent(event))
+            return;
+    }
+    NSResponder::keyDown(event);
 }
 
 void NSWindow::updateTracking(NSPoint point, const NSEventRef& cause)

@@ -61,6 +61,8 @@ inline const NSNotificationName NSWindowDidExitFullScreenNotification = "NSWindo
 inline const NSNotificationName NSWindowWillMiniaturizeNotification = "NSWindowWillMiniaturizeNotification";
 inline const NSNotificationName NSWindowDidMiniaturizeNotification = "NSWindowDidMiniaturizeNotification";
 inline const NSNotificationName NSWindowDidDeminiaturizeNotification = "NSWindowDidDeminiaturizeNotification";
+inline const NSNotificationName NSWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
+inline const NSNotificationName NSWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
 inline const NSNotificationName NSWindowDidChangeOcclusionStateNotification
     = "NSWindowDidChangeOcclusionStateNotification";
 
@@ -201,7 +203,10 @@ public:
     // window itself is first responder). nullptr makes the window first responder.
     bool makeFirstResponder(const std::shared_ptr<NSResponder>&);
 
-    // Sheets and child windows.
+    // Sheets and child windows. A sheet begun while another is shown (or waiting) waits its turn and is shown
+    // when the ones before it ended; each completion runs once, with the response its own sheet ended with.
+    // Ending a waiting sheet takes it out of the queue. Closing the window ends them all with
+    // NSModalResponseAbort.
     using SheetCompletion = std::function<void(NSModalResponse)>;
     void beginSheet(const std::shared_ptr<NSWindow>& sheet, SheetCompletion completion = nullptr);
     void endSheet(const std::shared_ptr<NSWindow>& sheet, NSModalResponse response = NSModalResponseStop);
@@ -216,6 +221,11 @@ public:
     // Events: mouse events go to the view under the pointer (drags and the release to the view that took the
     // press), key events to the first responder; tracking areas hear the pointer move.
     virtual void sendEvent(const NSEventRef&);
+    // Offers a key equivalent to the view tree (buttons whose key equivalent it is click); true when taken.
+    virtual bool performKeyEquivalent(const NSEventRef&);
+    // The end of the responder chain for keys: Return (or Enter) and Escape without Command go to the button
+    // with that key equivalent (the default and the cancel button); other keys go on to the next responder.
+    void keyDown(const NSEventRef&) override;
     // The deepest view at a point in window base coordinates that takes the mouse.
     std::shared_ptr<NSView> hitTestWindowPoint(NSPoint);
     // Brings the tracking areas up to date with the pointer at the window point.
@@ -240,6 +250,7 @@ private:
     void post(const NSNotificationName&);
     void deliverToDelegate(const NSNotificationName&, const std::shared_ptr<NSNotification>&);
     void setVisible(bool);
+    void attachSheet(const std::shared_ptr<NSWindow>& sheet, SheetCompletion);
 
     NSWindowStyleMask m_styleMask;
     NSBackingStoreType m_backing;
@@ -277,6 +288,11 @@ private:
     std::vector<std::weak_ptr<NSGestureRecognizer>> m_trackingRecognizers;
     std::shared_ptr<NSWindow> m_attachedSheet;
     SheetCompletion m_sheetCompletion;
+    struct WaitingSheet {
+        std::shared_ptr<NSWindow> sheet;
+        SheetCompletion completion;
+    };
+    std::vector<WaitingSheet> m_waitingSheets;
     std::weak_ptr<NSWindow> m_sheetParent;
     std::vector<std::weak_ptr<NSWindow>> m_childWindows;
     std::weak_ptr<NSWindow> m_parentWindow;

@@ -31,6 +31,9 @@ struct AlertPresentation {
     std::shared_ptr<NSView> accessoryView;
     // The window of a sheet; nullptr for a modal alert.
     std::shared_ptr<NSWindow> sheetWindow;
+    // The alert's own window, shown while the presenter is asked: a presenter may answer by acting on it
+    // (pressing a key or clicking a button), which ends the alert with that button's response.
+    std::shared_ptr<NSWindow> window;
 };
 
 // The button that ended the alert and the final state of its check box.

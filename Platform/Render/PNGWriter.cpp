@@ -13,7 +13,7 @@ std::optional<Data> PNGWriter::data(const NSBitmapImageRep* rep)
 {
     if (!rep)
         return std::nullopt;
-    return rep->representationUsingType(NSBitmapImageFileType::PNG);
+    return rep->representationUsingType(NSBitmapImageFileType::PNG, { .prefersFastEncoding = true });
 }
 
 bool PNGWriter::write(const NSBitmapImageRep* rep, const std::string& path)

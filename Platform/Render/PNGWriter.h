@@ -8,8 +8,8 @@
 
 class NSBitmapImageRep;
 
-// Turns RGBA bitmaps into PNG bytes or files. A file is written whole or not at all (temporary file, then
-// rename). Stateless; usable from any thread.
+// Turns RGBA bitmaps into PNG bytes or files, encoded for speed (screenshots). A file is written whole or not at all
+// (temporary file, then rename). Stateless; usable from any thread.
 class PNGWriter {
 public:
     // nullopt for a missing bitmap or when encoding fails.

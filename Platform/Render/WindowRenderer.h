@@ -14,8 +14,8 @@ struct WindowRenderOptions {
 
 // Draws a window as a person would see it: lays out its view tree, runs the draw pass and paints the frame
 // view (window background, title bar, title-bar buttons) and every visible view with its layer and drawRect,
-// in the window's effective appearance, with real fonts. Main thread.
-
+// in the window's effective appearance, with real fonts. A titled window outside full screen has rounded
+// corners, transparent outside them. Main thread.
 class WindowRenderer {
 public:
     using Options = WindowRenderOptions;

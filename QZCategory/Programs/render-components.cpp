@@ -1,10 +1,12 @@
 // render-components <folder>: draws the library's interface components to PNG files for a person to look at:
 // every message overlay style, the title-bar buttons in each state, a collection view, rounded layer corners,
-// the scrolling label and the update window. Runs on a manual clock, so nothing waits.
+// the scrolling label, the update window and alerts (modal and as a sheet). Runs on a manual clock, so nothing
+// waits.
 
 #include "CALayer.h"
 #include "CATextLayer.h"
 #include "ManualClock.h"
+#include "NSAlert.h"
 #include "NSApplication.h"
 #include "NSBitmapImageRep.h"
 #include "NSBundle.h"
@@ -276,6 +278,48 @@ bool renderUpdateWindow(const std::filesystem::path& folder)
     return written;
 }
 
+std::shared_ptr<NSAlert> makeAlert(
+    const std::string& title, const std::string& message, const std::vector<std::string>& buttons)
+{
+    auto alert = makeObject<NSAlert>();
+    alert->setMessageText(title);
+    alert->setInformativeText(message);
+    for (auto& button : buttons)
+        alert->addButtonWithTitle(button);
+    return alert;
+}
+
+bool renderAlerts(const std::filesystem::path& folder)
+{
+    bool ok = true;
+    auto sync = makeAlert("Kind tips",
+        "The configuration of this Mac differs from the one in the group container. Use the group container's?",
+        { "OK", "Cancel" });
+    sync->setShowsSuppressionButton(true);
+    sync->setSuppressionButtonTitle("Sync Configuration");
+    sync->setSuppressionButtonState(NSControlStateValueOn);
+    ok &= write(*sync->window(), folder / "alert-checkbox.png");
+
+    auto single = makeAlert("The folder could not be opened", "", {});
+    ok &= write(*single->window(), folder / "alert-one-button.png");
+
+    auto named = makeAlert("New file", "Type a name for the new file. It is created in the folder you right-clicked.",
+        { "Create", "Cancel", "Don't Save" });
+    auto field = NSTextField::textFieldWithString("Untitled.txt");
+    field->setFrameSize({ 260, 22 });
+    named->setAccessoryView(field);
+    ok &= write(*named->window(), folder / "alert-accessory.png");
+
+    // As a sheet, drawn over the window it belongs to.
+    auto window = makeWindow("Settings", { 520, 300 });
+    window->contentView()->addSubview(label("General", { 20, 240 }, 15));
+    auto sheet = makeAlert("Kind tips", "Uninstall Clickora tips", { "Quit", "View uninstall method" });
+    sheet->beginSheetModalForWindow(window, nullptr);
+    ok &= writeWithPanel(*window, *sheet->window(), folder / "alert-sheet.png");
+    window->endSheet(sheet->window(), NSAlertFirstButtonReturn);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -311,6 +355,7 @@ int main(int argc, char** argv)
     ok &= renderCorners(folder);
     ok &= renderScrollLabels(folder);
     ok &= renderUpdateWindow(folder);
+    ok &= renderAlerts(folder);
     // Let the delayed steps run and drop whatever is left, while the process's services still exist.
     clock->advance(1);
     NSRunLoop::resetMainRunLoopForTesting();

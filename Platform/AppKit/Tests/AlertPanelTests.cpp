@@ -1,8 +1,10 @@
 #include "AppKitTestFixture.h"
 #include "NSAlert.h"
 #include "NSButton.h"
+#include "NSFont.h"
 #include "NSOpenPanel.h"
 #include "NSSavePanel.h"
+#include "NSTextField.h"
 #include "NSView.h"
 #include "NSWindow.h"
 #include "ScriptedPresenter.h"
@@ -144,6 +146,123 @@ TEST_F(AlertPanelTest, SheetCompletionRunsOnceOnTheMainQueue)
     second->beginSheetModalForWindow(nullptr, [&](NSModalResponse response) { responses.push_back(response - 100); });
     clock().runUntilIdle();
     EXPECT_EQ(responses, (std::vector<NSModalResponse> { 1000, 900 }));
+}
+
+TEST_F(AlertPanelTest, SheetsOnAWindowWithASheetWaitAndEachGetsItsOwnAnswer)
+{
+    auto window = makeObject<NSWindow>(NSMakeRect(0, 0, 400, 300), NSWindowStyleMaskTitled);
+    window->makeKeyAndOrderFront();
+    auto first = makeAlert({ "A" });
+    auto second = makeAlert({ "B", "C" });
+    presenter->answerAlertWithButton("A");
+    presenter->answerAlertWithButton("C");
+    std::vector<NSModalResponse> responses;
+    first->beginSheetModalForWindow(window, [&](NSModalResponse response) { responses.push_back(response); });
+    second->beginSheetModalForWindow(window, [&](NSModalResponse response) { responses.push_back(response - 100); });
+    EXPECT_EQ(window->attachedSheet(), first->window());
+    clock().runUntilIdle();
+    EXPECT_EQ(responses, (std::vector<NSModalResponse> { 1000, 901 }));
+    ASSERT_EQ(presenter->alerts().size(), 2u);
+    EXPECT_EQ(presenter->alerts()[1].sheetWindow, window);
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+// The alert's parts, as found in its window.
+std::shared_ptr<NSTextField> labelWithText(NSView& parent, const std::string& text)
+{
+    for (auto& view : parent.subviews())
+        if (auto field = std::dynamic_pointer_cast<NSTextField>(view); field && field->stringValue() == text)
+            return field;
+    return nullptr;
+}
+
+TEST_F(AlertPanelTest, AlertWindowShowsIconTextsAccessoryCheckBoxAndButtonsFromTheRight)
+{
+    auto alert = makeAlert({ "Quit", "Cancel", "Don't Save" });
+    alert->setShowsSuppressionButton(true);
+    alert->setSuppressionButtonTitle("Sync Configuration");
+    auto accessory = makeObject<NSView>(NSMakeRect(0, 0, 200, 40));
+    alert->setAccessoryView(accessory);
+    auto window = alert->window();
+    auto content = window->contentView();
+    auto title = labelWithText(*content, "Kind tips");
+    auto message = labelWithText(*content, "Uninstall Clickora tips");
+    ASSERT_TRUE(title && message);
+    EXPECT_GE(title->font()->weight(), NSFontWeightBold);
+    auto& buttons = alert->buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    auto check = alert->suppressionButton();
+    EXPECT_EQ(check->window(), window);
+    EXPECT_EQ(accessory->window(), window);
+
+    // Top down in one column: title, message, accessory view, check box; the buttons below all of it.
+    auto column = { title->frame(), message->frame(), accessory->frame(), check->frame() };
+    const NSRect* above = nullptr;
+    for (auto& frame : column) {
+        EXPECT_EQ(frame.origin.x, title->frame().origin.x);
+        if (above) {
+            EXPECT_LE(CGRectGetMaxY(frame), CGRectGetMinY(*above));
+        }
+        above = &frame;
+    }
+    // The icon sits left of the column; buttons run right to left from the first, at the right edge.
+    EXPECT_GT(title->frame().origin.x, 64);
+    EXPECT_LE(CGRectGetMaxY(buttons[0]->frame()), CGRectGetMinY(check->frame()));
+    EXPECT_NEAR(CGRectGetMaxX(buttons[0]->frame()), window->frame().size.width - 20, 0.5);
+    EXPECT_LT(CGRectGetMaxX(buttons[1]->frame()), buttons[0]->frame().origin.x);
+    EXPECT_LT(CGRectGetMaxX(buttons[2]->frame()), buttons[1]->frame().origin.x);
+    EXPECT_EQ(buttons[0]->keyEquivalent(), "\r");
+    EXPECT_EQ(buttons[1]->keyEquivalent(), "\x1b");
+    EXPECT_EQ(buttons[2]->keyEquivalent(), "d");
+    EXPECT_EQ(buttons[2]->keyEquivalentModifierMask(), NSEventModifierFlagCommand);
+}
+
+// Answers an alert as a person would: with keys and clicks on its window.
+class ActingPresenter : public Presenter {
+public:
+    AlertAnswer presentAlert(const AlertPresentation& alert) override
+    {
+        UIDriver driver(alert.window);
+        act(driver);
+        // Ignored: the alert ended with what was pressed on its window.
+        return { NSModalResponseAbort, false };
+    }
+    PanelAnswer presentPanel(const PanelPresentation&) override { return {}; }
+    MenuAnswer presentMenu(const MenuPresentation&) override { return std::nullopt; }
+
+    std::function<void(UIDriver&)> act;
+};
+
+TEST_F(AlertPanelTest, KeysAndClicksOnTheAlertsWindowAnswerIt)
+{
+    auto acting = std::make_shared<ActingPresenter>();
+    Presenter::setCurrent(acting);
+    auto owner = makeObject<NSWindow>(NSMakeRect(0, 0, 400, 300), NSWindowStyleMaskTitled);
+    owner->makeKeyAndOrderFront();
+    auto alert = makeAlert({ "Quit", "Cancel" });
+    alert->setShowsSuppressionButton(true);
+    acting->act = [&](UIDriver& driver) {
+        EXPECT_TRUE(driver.click(*alert->suppressionButton()));
+        driver.pressKey(UIDriver::kKeyCodeEscape, "\x1b");
+    };
+    EXPECT_EQ(alert->runModal(), NSAlertSecondButtonReturn);
+    EXPECT_EQ(alert->suppressionButtonState(), NSControlStateValueOn);
+    acting->act = [](UIDriver& driver) { driver.commit(); };
+    EXPECT_EQ(alert->runModal(), NSAlertFirstButtonReturn);
+    EXPECT_FALSE(alert->window()->isVisible());
+    EXPECT_TRUE(owner->isKeyWindow());
+
+    // A sheet answered on its window before the presenter's turn: the presenter is never asked.
+    Presenter::setCurrent(presenter);
+    auto sheet = makeAlert({ "OK", "Cancel" });
+    std::vector<NSModalResponse> responses;
+    sheet->beginSheetModalForWindow(owner, [&](NSModalResponse response) { responses.push_back(response); });
+    ASSERT_EQ(owner->attachedSheet(), sheet->window());
+    UIDriver(sheet->window()).pressKey(UIDriver::kKeyCodeEscape, "\x1b");
+    clock().runUntilIdle();
+    EXPECT_EQ(responses, std::vector<NSModalResponse> { NSAlertSecondButtonReturn });
+    EXPECT_TRUE(presenter->alerts().empty());
+    EXPECT_TRUE(owner->isKeyWindow());
 }
 
 TEST_F(AlertPanelTest, OpenPanelGivesTheChosenItems)

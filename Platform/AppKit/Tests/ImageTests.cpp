@@ -37,19 +37,30 @@ void expectNear(const CGColor& actual, const CGColor& expected, double tolerance
 
 TEST(Image, LosslessRoundTripsKeepEveryPixel)
 {
-    auto rep = sampleBitmap();
-    for (auto type : { NSBitmapImageFileType::PNG, NSBitmapImageFileType::TIFF }) {
-        SCOPED_TRACE(int(type));
-        auto data = rep->representationUsingType(type);
+    auto opaque = NSBitmapImageRep::create(5, 2, false);
+    for (int x = 0; x < 5; ++x)
+        opaque->setColor({ x / 4.0, 0.5, 1 - x / 4.0, 1 }, x, 1);
+    struct Case {
+        std::shared_ptr<NSBitmapImageRep> rep;
+        NSBitmapImageFileType type;
+        bool fast;
+    };
+    for (auto& each : { Case { sampleBitmap(), NSBitmapImageFileType::PNG, false },
+             Case { sampleBitmap(), NSBitmapImageFileType::PNG, true },
+             Case { sampleBitmap(), NSBitmapImageFileType::TIFF, false },
+             Case { opaque, NSBitmapImageFileType::PNG, false }, Case { opaque, NSBitmapImageFileType::PNG, true } }) {
+        SCOPED_TRACE(
+            testing::Message() << int(each.type) << (each.fast ? " fast" : "") << " alpha " << each.rep->hasAlpha());
+        auto data = each.rep->representationUsingType(each.type, { .prefersFastEncoding = each.fast });
         ASSERT_TRUE(data);
         auto image = NSImage::imageWithData(*data);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->size(), NSMakeSize(4, 3));
+        EXPECT_EQ(image->size(), each.rep->size());
         auto decoded = image->representations().at(0);
-        EXPECT_EQ(decoded->pixelsWide(), 4);
-        EXPECT_EQ(decoded->pixelsHigh(), 3);
-        EXPECT_TRUE(decoded->hasAlpha());
-        EXPECT_EQ(decoded->pixels(), rep->pixels());
+        EXPECT_EQ(decoded->pixelsWide(), each.rep->pixelsWide());
+        EXPECT_EQ(decoded->pixelsHigh(), each.rep->pixelsHigh());
+        EXPECT_EQ(decoded->hasAlpha(), each.rep->hasAlpha());
+        EXPECT_EQ(decoded->pixels(), each.rep->pixels());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Selector.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -176,6 +177,32 @@ TEST_F(WindowApplicationTest, SheetsEndWithTheirResponseAndBlockClicksOnTheParen
     EXPECT_EQ(responses, std::vector<NSModalResponse> { NSModalResponseOK });
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(parent->isKeyWindow());
+}
+
+TEST_F(WindowApplicationTest, ASheetBegunWhileAnotherShowsWaitsItsTurnAndKeepsItsCompletion)
+{
+    auto parent = makeObject<NSWindow>(NSMakeRect(0, 0, 400, 300), NSWindowStyleMaskTitled);
+    parent->makeKeyAndOrderFront();
+    std::map<std::string, std::shared_ptr<NSWindow>> sheets;
+    std::vector<std::string> log;
+    for (auto name : { "a", "b", "c", "d" }) {
+        sheets[name] = makeObject<NSWindow>(NSMakeRect(0, 0, 200, 100), NSWindowStyleMaskTitled);
+        parent->beginSheet(sheets[name], [&log, name = std::string(name)](NSModalResponse response) {
+            log.push_back(name + " " + std::to_string(response));
+        });
+    }
+    parent->beginSheet(sheets["b"], [&](NSModalResponse) { log.push_back("b again"); }); // already waiting
+    EXPECT_EQ(parent->attachedSheet(), sheets["a"]);
+    EXPECT_FALSE(sheets["b"]->isVisible());
+
+    parent->endSheet(sheets["b"], NSModalResponseCancel); // a waiting sheet leaves the queue
+    parent->endSheet(sheets["a"], NSModalResponseOK);
+    EXPECT_EQ(parent->attachedSheet(), sheets["c"]);
+    EXPECT_TRUE(sheets["c"]->isVisible());
+    EXPECT_TRUE(sheets["c"]->isKeyWindow());
+    parent->close(); // ends the shown and the waiting sheet
+    EXPECT_EQ(log, (std::vector<std::string> { "b 0", "a 1", "c -1001", "d -1001" }));
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
 }
 
 TEST_F(WindowApplicationTest, ModalSessionKeepsCommonModeTimersFiringOnTheManualClock)

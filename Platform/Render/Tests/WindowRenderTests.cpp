@@ -1,5 +1,7 @@
 #include "CALayer.h"
+#include "CAShapeLayer.h"
 #include "CATextLayer.h"
+#include "CGPath.h"
 #include "NSApplication.h"
 #include "NSBitmapImageRep.h"
 #include "NSColor.h"
@@ -94,6 +96,62 @@ TEST_F(WindowRenderTest, DrawsBackgroundsLayersCornersMasksAndFlippedDrawing)
     auto path = (keep ? std::string(keep) : directory.path()) + "/window.png";
     ASSERT_TRUE(WindowRenderer::renderToPNG(*window, path, { .scale = 2 }));
     EXPECT_GT(std::filesystem::file_size(path), 100u);
+}
+
+std::shared_ptr<NSView> filledView(NSRect frame, CGColor color)
+{
+    auto view = makeObject<NSView>(frame);
+    view->setWantsLayer(true);
+    view->layer()->setBackgroundColor(color);
+    return view;
+}
+
+TEST_F(WindowRenderTest, TitledWindowsAreRoundedAndLayersClipTheirSubviewsToCornersAndMasks)
+{
+    auto window = makeObject<NSWindow>(NSMakeRect(0, 0, 200, 120), NSWindowStyleMaskTitled);
+    window->setBackgroundColor(NSColor::whiteColor());
+    auto content = window->contentView();
+    // A box with round corners masking to its bounds, filled edge to edge by a red subview.
+    auto box = makeObject<NSView>(NSMakeRect(10, 10, 60, 60));
+    box->setWantsLayer(true);
+    box->layer()->setCornerRadius(20);
+    box->layer()->setMasksToBounds(true);
+    box->addSubview(filledView(NSMakeRect(0, 0, 60, 60), CGColor { 1, 0, 0, 1 }));
+    content->addSubview(box);
+    // A view whose layer has a diamond-shaped mask, filled by a green subview.
+    auto masked = makeObject<NSView>(NSMakeRect(100, 10, 60, 60));
+    masked->setWantsLayer(true);
+    auto diamond = CAShapeLayer::layer();
+    diamond->setFrame(NSMakeRect(0, 0, 60, 60));
+    auto path = CGPath::create();
+    path->moveTo({ 30, 0 });
+    path->addLineTo({ 60, 30 });
+    path->addLineTo({ 30, 60 });
+    path->addLineTo({ 0, 30 });
+    path->closeSubpath();
+    diamond->setPath(path);
+    masked->layer()->setMask(diamond);
+    masked->addSubview(filledView(NSMakeRect(0, 0, 60, 60), CGColor { 0, 1, 0, 1 }));
+    content->addSubview(masked);
+
+    auto rep = WindowRenderer::render(*window);
+    ASSERT_TRUE(rep);
+    const CGColor red { 1, 0, 0, 1 }, white { 1, 1, 1, 1 }, green { 0, 1, 0, 1 };
+    EXPECT_EQ(rep->colorAt(0, 0).alpha, 0); // outside the window's rounded corners
+    EXPECT_EQ(rep->colorAt(199, 147).alpha, 0);
+    EXPECT_TRUE(near(rep->colorAt(12, 73), white)); // just inside the window's edge
+    EXPECT_TRUE(near(rep->colorAt(40, 148 - 40), red));
+    EXPECT_TRUE(near(rep->colorAt(12, 148 - 12), white)); // the subview is cut at the box's corner
+    EXPECT_TRUE(near(rep->colorAt(40, 148 - 12), red)); // but not along its edge
+    EXPECT_TRUE(near(rep->colorAt(130, 148 - 40), green));
+    EXPECT_TRUE(near(rep->colorAt(104, 148 - 14), white)); // outside the diamond
+
+    // A borderless window keeps square corners.
+    auto plain = makeObject<NSWindow>(NSMakeRect(0, 0, 50, 50), NSWindowStyleMaskBorderless);
+    plain->setBackgroundColor(NSColor::whiteColor());
+    auto plainRep = WindowRenderer::render(*plain);
+    ASSERT_TRUE(plainRep);
+    EXPECT_TRUE(near(plainRep->colorAt(0, 0), white));
 }
 
 } // namespace
