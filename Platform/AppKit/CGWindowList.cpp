@@ -4,6 +4,7 @@
 #include "Session.h"
 
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +53,39 @@ Array CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeT
             selected.push_back(window);
     }
     return selected;
+}
+
+CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key)
+{
+    constexpr CGWindowLevel base = std::numeric_limits<CGWindowLevel>::min();
+    switch (key) {
+    case kCGMinimumWindowLevelKey:
+        return base + 1;
+    case kCGDesktopWindowLevelKey:
+        return base + 1 + 20;
+    case kCGNormalWindowLevelKey:
+        return 0;
+    default:
+        return base;
+    }
+}
+
+bool CGRectMakeWithDictionaryRepresentation(const Value& dictionary, CGRect* rect)
+{
+    if (!dictionary.dictionary())
+        return false;
+    double parts[4];
+    const char* keys[4] = { "X", "Y", "Width", "Height" };
+    for (int i = 0; i < 4; ++i) {
+        auto* part = dictionary.find(keys[i]);
+        auto number = part && part->isNumber() ? part->toDouble() : std::nullopt;
+        if (!number)
+            return false;
+        parts[i] = *number;
+    }
+    if (rect)
+        *rect = CGRectMake(parts[0], parts[1], parts[2], parts[3]);
+    return true;
 }
 
 constexpr long kMaximumSide = 16384;

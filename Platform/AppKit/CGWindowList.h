@@ -26,6 +26,22 @@ inline const std::string kCGWindowOwnerName = "kCGWindowOwnerName";
 inline const std::string kCGWindowLayer = "kCGWindowLayer";
 inline const std::string kCGWindowName = "kCGWindowName";
 inline const std::string kCGWindowBounds = "kCGWindowBounds"; // "X", "Y", "Width", "Height"
+inline const std::string kCGWindowStoreType = "kCGWindowStoreType"; // backing store type, 1 for ordinary windows
+
+// The window levels of the platform's level keys (the window list's "kCGWindowLayer" values).
+using CGWindowLevel = std::int32_t;
+enum CGWindowLevelKey : std::int32_t {
+    kCGBaseWindowLevelKey = 0,
+    kCGMinimumWindowLevelKey = 1,
+    kCGDesktopWindowLevelKey = 2,
+    kCGNormalWindowLevelKey = 4,
+};
+// The level of the key; the base level for keys not listed above.
+CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key);
+
+// A rectangle from its dictionary form ("X", "Y", "Width", "Height", all numbers); false, leaving the
+// rectangle alone, for anything else.
+bool CGRectMakeWithDictionaryRepresentation(const Value& dictionary, CGRect* rect);
 
 using CGWindowImageOption = std::uint32_t;
 inline constexpr CGWindowImageOption kCGWindowImageDefault = 0;

@@ -143,6 +143,21 @@ bool NSWorkspace::openURL(const NSURL& url)
     return connection && connection->openURL(url.absoluteString()).ok();
 }
 
+std::vector<std::shared_ptr<NSURL>> NSWorkspace::mountedVolumeURLs()
+{
+    std::vector<std::shared_ptr<NSURL>> urls { NSURL::fileURLWithPath("/", true) };
+    auto result = Session::request("volumes");
+    if (!result.ok() || !result.value.array())
+        return urls;
+    for (auto& volume : *result.value.array()) {
+        auto* path = volume.find("path");
+        auto text = path ? path->toString() : std::nullopt;
+        if (text && !text->empty())
+            urls.push_back(NSURL::fileURLWithPath(*text, true));
+    }
+    return urls;
+}
+
 bool NSWorkspace::openFile(const std::string& path)
 {
     if (path.empty() || !exists(path))

@@ -89,6 +89,10 @@ public:
     bool setDesktopImageURL(const NSURL& url, const std::shared_ptr<NSScreen>& screen, NSError* error = nullptr);
     std::shared_ptr<NSURL> desktopImageURLForScreen(const std::shared_ptr<NSScreen>& screen);
 
+    // The file URLs of the mounted volumes: the root folder first, then the session's volumes in mount order.
+    // The platform's file manager query; it lives here because the session keeps the mounted volumes.
+    std::vector<std::shared_ptr<NSURL>> mountedVolumeURLs();
+
     // Asks the file viewer to show the items selected.
     bool activateFileViewerSelectingURLs(const std::vector<std::shared_ptr<NSURL>>& urls);
     // Asks the file viewer to select the item in a viewer rooted at the folder (empty: the item's own

@@ -26,6 +26,9 @@ struct FinderCommandResult {
 };
 
 // Carries the command out in `folder` for `selection`; a name already taken in the folder gets a free one,
-// nothing is overwritten and nothing is lost.
+// nothing is overwritten and nothing is lost. Free names: a copy of an item from the same folder is
+// "name copy.ext", then "name copy 2.ext", ...; an item from elsewhere keeps its name, else takes "name 2.ext",
+// "name 3.ext", ... (a folder's name is never split at a dot). Moving an item into its own folder leaves it
+// there; a folder is never copied or moved into itself.
 FinderCommandResult performFinderKeyCommand(FinderKeyCommand command, const std::string& folder,
     const std::vector<std::string>& selection, NSPasteboard& pasteboard);

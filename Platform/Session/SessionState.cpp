@@ -665,7 +665,8 @@ std::vector<SessionState::Window>::iterator SessionState::window(std::uint64_t c
 SessionResult SessionState::windowCreate(std::uint64_t connection, const Dictionary& arguments)
 {
     Window window { m_nextWindowNumber++, connection, peer(connection)->pid(), integer(arguments, "layer").value_or(0),
-        rect(arguments.count("bounds") ? &arguments.at("bounds") : nullptr), text(arguments, "name").value_or("") };
+        rect(arguments.count("bounds") ? &arguments.at("bounds") : nullptr), text(arguments, "name").value_or(""),
+        integer(arguments, "storeType").value_or(1) };
     auto number = window.number;
     insertWindow(std::move(window));
     return { Value(number), {} };
@@ -722,6 +723,7 @@ SessionResult SessionState::windowList(std::uint64_t, const Dictionary&)
         result.push_back(Value(Dictionary { { "kCGWindowNumber", Value(window.number) },
             { "kCGWindowOwnerPID", Value(std::int64_t(window.pid)) }, { "kCGWindowOwnerName", Value(owner) },
             { "kCGWindowLayer", Value(window.layer) }, { "kCGWindowName", Value(window.name) },
+            { "kCGWindowStoreType", Value(window.storeType) },
             { "kCGWindowBounds",
                 rectValue(window.bounds.x, window.bounds.y, window.bounds.width, window.bounds.height) } }));
     }

@@ -95,6 +95,9 @@ private:
         std::int64_t layer { 0 };
         Rect bounds;
         std::string name;
+        // kCGWindowStoreType: what the platform's window list reports for an ordinary window unless the
+        // creator says otherwise.
+        std::int64_t storeType { 1 };
     };
     struct Tap {
         std::int64_t identifier { 0 };

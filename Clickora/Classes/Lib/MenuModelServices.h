@@ -31,6 +31,9 @@ public:
 
     // Restores every default.
     void reset();
+    // Application only: folder access goes through the user's lasting grants (QZFileAccess), asking with an
+    // open panel where none covers the path. The application calls it once at start.
+    void useFolderAccessGrants();
 
 private:
     MenuModelServices();

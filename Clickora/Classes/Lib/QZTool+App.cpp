@@ -1,10 +1,15 @@
 #include "QZTool+App.h"
 
 #include "AVAudioPlayer.h"
+#include "CGEvent.h"
+#include "CGWindowList.h"
 #include "Const.h"
+#include "KeyMacro.h"
 #include "NSBundle.h"
 #include "NSCharacterSet.h"
 #include "NSFileManager.h"
+#include "NSRunningApplication.h"
+#include "NSScreen+Extensions.h"
 #include "NSString.h"
 #include "NSTask.h"
 #include "QZLog.h"
@@ -238,4 +243,63 @@ void renameNewFileTemplate(const NewFileModel& model, const std::string& name)
         return;
     }
     QZLOG("✅ 重命名新建文件模版 " + change + " 成功");
+}
+
+CGRect convertWindowBoundsToScreen(const CGRect& bounds)
+{
+    for (auto& screen : NSScreen::screens()) {
+        if (ScreenFrame::x(*screen) != 0 || ScreenFrame::y(*screen) != 0)
+            continue;
+        auto height = ScreenFrame::height(*screen);
+        return CGRectMake(
+            bounds.origin.x, height - bounds.origin.y - bounds.size.height, bounds.size.width, bounds.size.height);
+    }
+    return CGRectZero;
+}
+
+std::optional<FinderWindowHit> finderWindowAtMouseLocation()
+{
+    auto event = CGEventCreate(nullptr);
+    if (!event)
+        return std::nullopt;
+    auto mouse = ConvertToBottomLeftCoordinateSystem(CGEventGetLocation(event));
+
+    auto finders = NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.finder");
+    if (finders.empty() || !finders.front())
+        return std::nullopt;
+    std::int64_t finder = finders.front()->processIdentifier();
+
+    auto windows = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, kCGNullWindowID);
+    const std::int64_t desktopLayer = std::int64_t(CGWindowLevelForKey(kCGDesktopWindowLevelKey)) - 1;
+    std::int64_t windowIndex = 1;
+    for (auto& window : windows) {
+        if (!window.isDictionary())
+            return std::nullopt;
+        auto integer = [&](const std::string& key) -> std::optional<std::int64_t> {
+            auto* value = window.find(key);
+            return value && value->isNumber() ? value->toInt64() : std::nullopt;
+        };
+        auto layer = integer(kCGWindowLayer);
+        if (!layer || (*layer != 0 && *layer != desktopLayer))
+            continue;
+        auto owner = integer(kCGWindowOwnerPID);
+        auto number = integer(kCGWindowNumber);
+        auto* bounds = window.find(kCGWindowBounds);
+        if (!owner || !number || !bounds || !bounds->isDictionary())
+            continue;
+        CGRect rect = CGRectZero;
+        if (!CGRectMakeWithDictionaryRepresentation(*bounds, &rect))
+            rect = CGRectZero;
+        rect = convertWindowBoundsToScreen(rect);
+        if (CGRectContainsPoint(rect, mouse)) {
+            if (*layer == desktopLayer)
+                return FinderWindowHit { *owner, *number, windowIndex, true };
+            if (*owner == finder)
+                return FinderWindowHit { finder, *number, windowIndex, false };
+            return std::nullopt;
+        }
+        if (*layer == 0 && *owner == finder && integer(kCGWindowStoreType) == 1)
+            ++windowIndex;
+    }
+    return std::nullopt;
 }

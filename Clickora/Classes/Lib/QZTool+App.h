@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CGGeometry.h"
 #include "NSURL.h"
 #include "NewFileModel.h"
 #include "SoundType.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,3 +37,21 @@ void removeAllNewFileTemplate();
 void removeNewFileTemplate(const NewFileModel& model);
 // Moves the file "<templateName>.<suffix>" to "<name>.<suffix>"; an existing file of the new name stays.
 void renameNewFileTemplate(const NewFileModel& model, const std::string& name);
+
+// The Finder window, or the Finder's desktop, under the pointer.
+struct FinderWindowHit {
+    std::int64_t ownerPID { 0 };
+    std::int64_t windowNumber { 0 };
+    // 1 plus the number of the Finder's ordinary windows (layer 0, backing store type 1) in front of it.
+    std::int64_t windowIndex { 0 };
+    // The window lies on the layer just below the desktop window level.
+    bool isDesktop { false };
+};
+
+// The front-most on-screen window under the pointer when it is a Finder window (layer 0) or a desktop window;
+// none when another application's window lies in front, or without a running Finder or a window list.
+std::optional<FinderWindowHit> finderWindowAtMouseLocation();
+// A rectangle of the window list (origin at the top left of the main display) in screen coordinates (origin
+// at the bottom left): (x, H - y - height, width, height) with H the height of the first screen whose origin
+// is (0, 0); the zero rectangle without such a screen.
+CGRect convertWindowBoundsToScreen(const CGRect& bounds);
