@@ -18,6 +18,7 @@
 #include "QZUserDefaults.h"
 #include "ScriptedPresenter.h"
 #include "Session.h"
+#include "StringLocal.h"
 #include "TestBundle.h"
 
 #include <filesystem>
@@ -253,7 +254,8 @@ TEST_F(AppStartTest, TheOtherEditionStopsTheStart)
         ASSERT_EQ(gate->alerts.size(), 1u);
         auto& alert = gate->alerts[0];
         EXPECT_EQ(alert.messageText, "Kind tips");
-        EXPECT_EQ(alert.informativeText, "Uninstall Clickora tips");
+        EXPECT_EQ(alert.informativeText, String::local("Uninstall Clickora tips"));
+        EXPECT_NE(alert.informativeText, "Uninstall Clickora tips");
         EXPECT_THAT(alert.buttons, ElementsAre("Quit", "View uninstall method"));
         auto box = std::dynamic_pointer_cast<NSButton>(alert.accessoryView);
         ASSERT_NE(box, nullptr);

@@ -117,8 +117,6 @@ AppManager::~AppManager()
 {
     if (m_config)
         m_config->kvo(false);
-    if (m_guideWc)
-        m_guideWc->close();
 }
 
 // MARK: Start
