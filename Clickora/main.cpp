@@ -1,6 +1,11 @@
+#include "AppDelegate.h"
 #include "AppInfo.h"
+#include "NSApplication.h"
 #include "NSBundle.h"
+#include "NSWorkspace.h"
+#include "Session.h"
 #include "StringLocal.h"
+#include "SystemLog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +27,23 @@ void printAbout()
         fmt::print("Text \"{}\": {}\n", key, String::local(key));
 }
 
+// Runs the application with its delegate until it terminates.
+int ClickoraApplicationMain()
+{
+    // The workspace listens for routed URLs before the session knows this process, so a launch URL is held
+    // until launching has finished.
+    NSWorkspace::sharedWorkspace();
+    auto bundle = NSBundle::mainBundle();
+    if (!Session::registerRunningApplication(kBundle_Id(), kApp_Name(), bundle ? bundle->bundlePath() : ""))
+        NSLog("Clickora: the session did not register the application; opened URLs will not reach it");
+
+    auto delegate = makeObject<AppDelegate>();
+    auto application = NSApplication::sharedApplication();
+    application->setDelegate(delegate);
+    application->run();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,6 +52,5 @@ int main(int argc, char** argv)
         printAbout();
         return 0;
     }
-    std::fputs("usage: Clickora --about\n", stderr);
-    return 2;
+    return ClickoraApplicationMain();
 }

@@ -1,0 +1,57 @@
+#include "AppDelegate.h"
+
+#include "AppManager.h"
+#include "AppSettings.h"
+#include "Config.h"
+#include "Const.h"
+#include "MenuModelServices.h"
+#include "QZAppRating.h"
+#include "QZFileAccess.h"
+#include "QZTelemetry.h"
+#include "QZUserDefaults.h"
+#include "__QZLog.h"
+
+void AppDelegate::applicationDidFinishLaunching(const std::shared_ptr<NSNotification>&)
+{
+    QZAppRating::showWith(kAppStoreIdentifier, 10, 3, 365, 10.0);
+
+    auto& defaults = QZUserDefaults::shared();
+    defaults.setGroupName(kAppGroupIdentifier);
+    defaults.addGroupWithName(kPackwellGroupIdentifier);
+
+    auto fileAccess = QZFileAccess::shared();
+    fileAccess->setAllowRootOption(true);
+    fileAccess->loadAllAccessPath();
+    // The records' folder requests go through the application's grants.
+    MenuModelServices::shared().useFolderAccessGrants();
+
+    auto manager = AppManager::shared();
+    if (manager->canStart()) {
+        if (manager->needsGuide()) {
+            std::weak_ptr<AppDelegate> weakThis = std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+            manager->showGuide([weakThis] {
+                auto self = weakThis.lock();
+                if (!self)
+                    return;
+                // The batch held when the guide finishes, which may have replaced the launch batch.
+                AppManager::shared()->start(self->m_openUrls);
+            });
+        } else {
+            manager->start(m_openUrls);
+        }
+    }
+
+    QZTelemetry::start();
+    __QZLog::shared()->addKeyMonitor();
+}
+
+void AppDelegate::applicationOpenURLs(NSApplication&, const URLList& urls)
+{
+    auto manager = AppManager::shared();
+    if (manager->config()) {
+        m_openUrls.reset();
+        manager->openWithUrls(urls);
+        return;
+    }
+    m_openUrls = urls;
+}

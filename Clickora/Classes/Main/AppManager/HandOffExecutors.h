@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class FileIconModel;
+class FinderToolModel;
+class NewFileModel;
+class PathModel;
+
+// The executors the hand-off dispatch calls, one closure per kind of action, each given the selected paths.
+// The standard set calls the records' own operations; tests put recorders in their place. Main thread.
+struct HandOffExecutors {
+    using Paths = std::vector<std::string>;
+
+    std::function<void(const NewFileModel&, const Paths&)> newFile;
+    // type 0 move, 1 copy, 2 open the folder.
+    std::function<void(const PathModel&, const Paths&, int type)> path;
+    std::function<void(const FileIconModel&, const Paths&)> setCustomIcon;
+    std::function<void(const Paths&)> deleteCustomIcon;
+    std::function<void(const FinderToolModel&, const Paths&)> finderTool;
+
+    static HandOffExecutors standard();
+};

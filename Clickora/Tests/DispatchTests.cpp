@@ -1,0 +1,268 @@
+#include "AppManager.h"
+#include "Config.h"
+#include "FileIconModel.h"
+#include "FinderToolModel.h"
+#include "ImageFormatToolModel.h"
+#include "LogCapture.h"
+#include "ModelTestEnvironment.h"
+#include "NSURL.h"
+#include "NewFileModel.h"
+#include "OpenInAppToolModel.h"
+#include "PathModel.h"
+#include "PlatformTestFixture.h"
+#include "Presenter.h"
+#include "QZUserDefaults.h"
+#include "ScriptedPresenter.h"
+#include "ServiceToolModel.h"
+#include "TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const char* const kSelectionKey = "FinderSyncSelectedUrls";
+
+// A started coordinator whose executors record what would run, with a small toolbox:
+// 0 Copy Path, 1 File Information, 2 webp conversion, 3 a service, 4 a Finder entry of the wrong class,
+// 5 an open-in tool.
+class DispatchTest : public PlatformTestFixture {
+protected:
+    void SetUp() override
+    {
+        PlatformTestFixture::SetUp();
+        auto& defaults = QZUserDefaults::shared();
+        for (auto key : { "config", "arrOfCreateNewFile" })
+            defaults.removeObjectForKey(key);
+        for (auto key : { "config", kSelectionKey })
+            defaults.removeObjectForGroupKey(key);
+        Presenter::setCurrent(presenter);
+
+        manager = makeObject<AppManager>();
+        manager->loadConifg();
+        auto wrongClass = makeObject<ImageFormatToolModel>(ImageFormatToolType::png, true);
+        wrongClass->setType(ToolType::finder);
+        manager->config()->setToolboxList({ makeObject<FinderToolModel>(FinderToolType::copyPath, true),
+            makeObject<FinderToolModel>(FinderToolType::fileInfo, true),
+            makeObject<ImageFormatToolModel>(ImageFormatToolType::webp, true),
+            makeObject<ServiceToolModel>(ServiceToolType::convertToQRCode, true), wrongClass,
+            makeObject<OpenInAppToolModel>("", "Terminal", "com.apple.Terminal", true) });
+
+        auto record = [this](std::string call, const std::vector<std::string>& urls) {
+            calls.push_back(std::move(call));
+            selections.push_back(urls);
+        };
+        manager->executors() = {
+            .newFile = [record](const NewFileModel& model, auto& urls) { record("newFile " + model.name(), urls); },
+            .path = [record](const PathModel& model, auto& urls,
+                        int type) { record("path " + model.path() + " " + std::to_string(type), urls); },
+            .setCustomIcon
+            = [record](const FileIconModel& model, auto& urls) { record("setCustomIcon " + model.name(), urls); },
+            .deleteCustomIcon = [record](auto& urls) { record("deleteCustomIcon", urls); },
+            .finderTool = [record](const FinderToolModel& model,
+                              auto& urls) { record("finderTool " + rawValue(model.finderToolType()), urls); },
+        };
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        Presenter::setCurrent(nullptr);
+        QZUserDefaults::shared().removeObjectForGroupKey(kSelectionKey);
+        PlatformTestFixture::TearDown();
+    }
+
+    void select(Value value) { QZUserDefaults::shared().setObjectForGroupKey(value, kSelectionKey); }
+    bool selectionStored() { return QZUserDefaults::shared().objectForGroupKey(kSelectionKey).has_value(); }
+    void open(const std::string& text)
+    {
+        auto url = NSURL::URLWithString(text);
+        ASSERT_NE(url, nullptr) << text;
+        manager->openWithUrls({ url });
+    }
+
+    std::shared_ptr<ScriptedPresenter> presenter = std::make_shared<ScriptedPresenter>();
+    std::shared_ptr<AppManager> manager;
+    std::vector<std::string> calls;
+    std::vector<std::vector<std::string>> selections;
+};
+
+TEST_F(DispatchTest, HandOffURLs)
+{
+    struct Case {
+        const char* query; // after "Clickora://finderSync?", or a whole URL when it has "://"
+        const char* call; // "" for none
+        bool selectionRead;
+    };
+    const Case cases[] = {
+        { "type=0&index=1", "newFile TXT", true },
+        { "type=1&index=0", "path ~/Downloads 0", true },
+        { "type=2&index=4", "path ~/Documents 1", true },
+        { "type=3&index=2", "path ~/Movies 2", true },
+        { "type=4&index=0", "setCustomIcon App", true },
+        { "type=4&index=10002", "deleteCustomIcon", true },
+        { "type=5&index=0", "finderTool Copy Path", true },
+        { "type=5&index=10007", "finderTool Paste", true },
+        // The URL itself.
+        { "Clickora://", "", false },
+        { "clickora://finderSync?type=5&index=0", "", false },
+        { "CLICKORA://finderSync?type=5&index=0", "", false },
+        { "Clickora://FinderSync?type=5&index=0", "", false },
+        { "Clickora://other?type=5&index=0", "", false },
+        { "Packwell://finderSync?type=5&index=0", "", false },
+        { "Clickora://finderSync", "", false },
+        { "Clickora://finderSync?", "", false },
+        // The type: 0 to 255 with an optional sign; 6 to 255 make it absent; anything else is skipped.
+        { "type=6&index=0", "", false },
+        { "type=255&index=0", "", false },
+        { "type=5&type=x&index=0", "finderTool Copy Path", true },
+        { "type=5&type=256&index=0", "finderTool Copy Path", true },
+        { "type=5&type=-1&index=0", "finderTool Copy Path", true },
+        { "type=5&type&index=0", "finderTool Copy Path", true },
+        { "type=5&type=&index=0", "finderTool Copy Path", true },
+        { "type=5&type=7&index=0", "", false },
+        { "type=+5&index=0", "finderTool Copy Path", true },
+        { "type=-0&index=1", "newFile TXT", true },
+        { "type=05&index=0", "finderTool Copy Path", true },
+        { "index=0", "", false },
+        // The index: signed 64-bit; a later readable one wins, an unreadable one makes it absent.
+        { "type=5", "", false },
+        { "type=5&index=abc", "", false },
+        { "type=5&index=", "", false },
+        { "type=5&index=0&index=abc", "", false },
+        { "type=5&index=abc&index=0", "finderTool Copy Path", true },
+        { "type=5&index=0&index", "finderTool Copy Path", true },
+        { "type=5&index=+0", "finderTool Copy Path", true },
+        { "type=5&index=0x1", "", false },
+        { "type=5&index=9223372036854775808", "", false },
+        { "index=0&type=5&other=1", "finderTool Copy Path", true },
+        // Out of range, or a special index with another type: nothing runs, the selection is taken.
+        { "type=5&index=-1", "", true },
+        { "type=5&index=6", "", true },
+        { "type=5&index=9223372036854775807", "", true },
+        { "type=5&index=-9223372036854775808", "", true },
+        { "type=0&index=16", "", true },
+        { "type=1&index=5", "", true },
+        { "type=2&index=10000", "", true },
+        { "type=1&index=10001", "", true },
+        { "type=3&index=10002", "", true },
+        { "type=4&index=20", "", true },
+        { "type=0&index=10007", "", true },
+        // Tools by their kind and class.
+        { "type=5&index=1", "", true },
+        { "type=5&index=1&subIndex=42", "", true },
+        { "type=5&index=3", "", true },
+        { "type=5&index=4", "", true },
+    };
+    for (auto& test : cases) {
+        std::string url = std::string(test.query).find("://") != std::string::npos
+            ? test.query
+            : std::string("Clickora://finderSync?") + test.query;
+        SCOPED_TRACE(url);
+        calls.clear();
+        select(Value(Array { Value("/tmp/a.txt"), Value("/tmp/b.txt") }));
+        open(url);
+        if (*test.call) {
+            EXPECT_THAT(calls, ElementsAre(test.call));
+            EXPECT_THAT(selections.back(), ElementsAre("/tmp/a.txt", "/tmp/b.txt"));
+        } else {
+            EXPECT_THAT(calls, IsEmpty());
+        }
+        EXPECT_EQ(selectionStored(), !test.selectionRead);
+    }
+}
+
+TEST_F(DispatchTest, LogLinesOfAHandOffAndOfWhatCannotRun)
+{
+    LogCapture log;
+    select(Value(Array { Value("/tmp/a.txt") }));
+    open("Clickora://finderSync?type=5&index=0");
+    EXPECT_THAT(log.lines(),
+        ElementsAre("接收到 url: Clickora://finderSync?type=5&index=0", "右键菜单显示路径: [\"/tmp/a.txt\"]"));
+
+    struct Case {
+        const char* query;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "type=5&index=9", "❌ 菜单项不存在: type 5 index 9" },
+        { "type=2&index=10000", "❌ 菜单项不存在: type 2 index 10000" },
+        { "type=5&index=1&subIndex=10005", "❌ 该操作暂不可用: FinderToolModel.executeFileInfo 10005" },
+        { "type=5&index=2", "❌ 该操作暂不可用: ImageFormatToolModel.execute" },
+        { "type=5&index=5", "❌ 该操作暂不可用: OpenInAppToolModel.execute" },
+    };
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.query);
+        LogCapture lines;
+        open(std::string("Clickora://finderSync?") + test.query);
+        ASSERT_EQ(lines.lines().size(), 3u);
+        EXPECT_EQ(lines.lines()[2], test.line);
+    }
+    EXPECT_THAT(calls, ElementsAre("finderTool Copy Path"));
+}
+
+TEST_F(DispatchTest, SelectionThatIsNoListOfStringsIsEmpty)
+{
+    const Value stored[] = { Value("/tmp/a.txt"), Value(Array { Value("/tmp/a.txt"), Value(3) }),
+        Value(Dictionary { { "0", Value("/tmp/a.txt") } }), Value(Array {}) };
+    for (auto& value : stored) {
+        SCOPED_TRACE(value.description());
+        selections.clear();
+        select(value);
+        open("Clickora://finderSync?type=3&index=0");
+        ASSERT_EQ(selections.size(), 1u);
+        EXPECT_THAT(selections[0], IsEmpty());
+        EXPECT_FALSE(selectionStored());
+    }
+    // Nothing stored: the common folder opens with an empty selection.
+    open("Clickora://finderSync?type=3&index=0");
+    EXPECT_THAT(calls.back(), "path ~/Music 2");
+    EXPECT_THAT(selections.back(), IsEmpty());
+}
+
+TEST_F(DispatchTest, OnlyTheFirstOfSeveralURLsIsHandled)
+{
+    select(Value(Array { Value("/tmp/a.txt") }));
+    manager->openWithUrls({ NSURL::URLWithString("Clickora://finderSync?type=5&index=0"),
+        NSURL::URLWithString("Clickora://finderSync?type=0&index=1") });
+    EXPECT_THAT(calls, ElementsAre("finderTool Copy Path"));
+    manager->openWithUrls({});
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(DispatchTest, SelectFolderAsksForTheFolderFirst)
+{
+    TemporaryDirectory folder;
+    auto target = folder.writeFile("Target/.keep", "");
+    target = folder / "Target";
+
+    presenter->choosePaths({ target });
+    select(Value(Array { Value("/tmp/a.txt") }));
+    open("Clickora://finderSync?type=1&index=10000");
+    presenter->choosePaths({ target });
+    open("Clickora://finderSync?type=2&index=10001");
+    EXPECT_THAT(calls, ElementsAre("path " + target + " 0", "path " + target + " 1"));
+    EXPECT_THAT(selections[0], ElementsAre("/tmp/a.txt"));
+    EXPECT_THAT(selections[1], IsEmpty());
+
+    ASSERT_EQ(presenter->panels().size(), 2u);
+    auto& panel = presenter->panels()[0];
+    EXPECT_EQ(panel.message, "Move file to");
+    EXPECT_EQ(presenter->panels()[1].message, "Copy file to");
+    EXPECT_EQ(panel.prompt, "Sure");
+    EXPECT_FALSE(panel.canChooseFiles);
+    EXPECT_TRUE(panel.canChooseDirectories);
+    EXPECT_TRUE(panel.canCreateDirectories);
+    EXPECT_FALSE(panel.allowsMultipleSelection);
+    EXPECT_FALSE(panel.showsHiddenFiles);
+
+    // Cancelling does nothing, and the selection is gone all the same.
+    presenter->cancelPanel();
+    select(Value(Array { Value("/tmp/a.txt") }));
+    open("Clickora://finderSync?type=1&index=10000");
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(selectionStored());
+}
+
+} // namespace

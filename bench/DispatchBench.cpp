@@ -1,0 +1,78 @@
+// A hand-off URL delivered to the started application, from the delegate's open-URLs entry to the executor
+// call: parsing, the selection read and removed from the group suite, the toolbox lookup. In-process session;
+// the executor only counts.
+#include "AppDelegate.h"
+#include "AppInfo.h"
+#include "AppManager.h"
+#include "FinderToolModel.h"
+#include "InProcessConnection.h"
+#include "InProcessSession.h"
+#include "NSApplication.h"
+#include "NSBundle.h"
+#include "NSUserDefaults.h"
+#include "QZUserDefaults.h"
+#include "Session.h"
+#include "TemporaryDirectory.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Environment {
+    Environment()
+    {
+        NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
+        NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
+        QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
+        Session::setCurrent(session->connect());
+        // Launched without URLs and without the guide: the start finishes at once.
+        QZUserDefaults::shared().setObjectForKey(
+            Value(Dictionary { { "hasShown", Value(true) }, { "version", Value(kAPP_Version()) } }), "GuidePages");
+        NSApp()->setDelegate(delegate);
+        AppManager::shared()->executors().finderTool
+            = [this](const FinderToolModel&, const std::vector<std::string>& urls) { executed += urls.size(); };
+        delegate->applicationDidFinishLaunching(nullptr);
+        for (auto name : { "notes.txt", "photo.png", "scan.jpg" })
+            selection.push_back(Value(files.writeFile(name, "contents")));
+    }
+
+    ScopedPlatformHome home;
+    TemporaryDirectory files;
+    std::shared_ptr<InProcessSession> session = InProcessSession::create();
+    std::shared_ptr<AppDelegate> delegate = makeObject<AppDelegate>();
+    Array selection;
+    std::size_t executed { 0 };
+};
+
+Environment& environment()
+{
+    static Environment shared;
+    return shared;
+}
+
+void BM_HandOffToExecutor(benchmark::State& state)
+{
+    auto& env = environment();
+    if (!AppManager::shared()->config()) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    auto application = NSApp();
+    std::vector<std::shared_ptr<NSURL>> urls { NSURL::URLWithString("Clickora://finderSync?type=5&index=3") };
+    for (auto _ : state) {
+        state.PauseTiming();
+        // What the extension stores before it opens the URL.
+        QZUserDefaults::shared().setObjectForGroupKey(Value(env.selection), "FinderSyncSelectedUrls");
+        auto before = env.executed;
+        state.ResumeTiming();
+        env.delegate->applicationOpenURLs(*application, urls);
+        if (env.executed != before + env.selection.size()) {
+            state.SkipWithError("the executor did not run");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_HandOffToExecutor)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
