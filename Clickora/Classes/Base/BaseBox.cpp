@@ -11,7 +11,6 @@ BaseBox::BaseBox(const NSRect& frame)
     , m_bgLightColor(WhiteColorAlpha(0.4))
     , m_bgDarkColor(BlackColorAlpha(0.15))
 {
-    BaseBox::commonInit();
 }
 
 void BaseBox::commonInit()

@@ -11,6 +11,14 @@ class NSColor;
 // main thread.
 class BaseBox : public NSBox {
 public:
+    // A ready box (of this class or a subclass): made, then set up once.
+    template <typename Box = BaseBox> static std::shared_ptr<Box> withFrame(const NSRect& frame = {})
+    {
+        auto box = std::make_shared<Box>(frame);
+        box->commonInit();
+        return box;
+    }
+    // Sets the colours only; withFrame runs the set-up, which needs the box held by a shared pointer.
     explicit BaseBox(const NSRect& frame = {});
 
     const std::shared_ptr<NSColor>& bgLightColor() const { return m_bgLightColor; }
@@ -18,7 +26,7 @@ public:
     const std::shared_ptr<NSColor>& bgDarkColor() const { return m_bgDarkColor; }
     void setBgDarkColor(std::shared_ptr<NSColor> color) { m_bgDarkColor = std::move(color); }
 
-    // Box style, the content view and the theme handler; run once, at the end of construction.
+    // Box style, the content view and the theme handler; run once, by withFrame.
     virtual void commonInit();
 
 private:
