@@ -227,6 +227,11 @@ void CALayer::renderOwnContent(NSGraphicsContext& context)
     m_needsDisplay = false;
 }
 
+void CALayer::addClipOutline(NSGraphicsContext& context, const CGRect& rect, CGFloat cornerRadius, CACornerMask corners)
+{
+    addRoundedRect(context.cairo(), rect, cornerRadius, corners);
+}
+
 void CALayer::renderInContext(NSGraphicsContext& context)
 {
     if (m_hidden || !(m_opacity > 0))

@@ -122,6 +122,9 @@ public:
     // Draws the layer and its sublayers with their geometry, opacity, masks and transforms into the context,
     // whose current transform places this layer's superlayer coordinates.
     void renderInContext(NSGraphicsContext&);
+    // Adds the outline that masksToBounds clips to (the rectangle with the layer's rounded corners) to the
+    // context's current path.
+    static void addClipOutline(NSGraphicsContext&, const CGRect&, CGFloat cornerRadius, CACornerMask corners);
 
 private:
     struct Attached {

@@ -497,19 +497,36 @@ void NSView::displayInContext(NSGraphicsContext& context)
         drawRect(m_bounds);
         context.restoreGraphicsState();
     };
-    drawSelf();
-
+    // A layer that clips or has a mask shapes what the view draws and its subviews too, as a layer-backed
+    // view's backing does.
     bool clip = m_layer && m_layer->masksToBounds();
+    auto mask = m_layer ? m_layer->mask() : nullptr;
+    if (mask)
+        cairo_push_group(cr);
     if (clip) {
         cairo_save(cr);
-        cairo_rectangle(cr, m_bounds.origin.x, m_bounds.origin.y, m_bounds.size.width, m_bounds.size.height);
+        CALayer::addClipOutline(context, m_bounds, m_layer->cornerRadius(), m_layer->maskedCorners());
         cairo_clip(cr);
     }
+    drawSelf();
     auto subviews = m_subviews;
     for (auto& subview : subviews)
         subview->displayInContext(context);
     if (clip)
         cairo_restore(cr);
+    if (mask) {
+        cairo_pattern_t* content = cairo_pop_group(cr);
+        cairo_push_group(cr);
+        cairo_save(cr);
+        cairo_translate(cr, m_bounds.origin.x, m_bounds.origin.y);
+        mask->renderInContext(context);
+        cairo_restore(cr);
+        cairo_pattern_t* shape = cairo_pop_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, shape);
+        cairo_pattern_destroy(shape);
+        cairo_pattern_destroy(content);
+    }
 
     if (fade) {
         cairo_pop_group_to_source(cr);
