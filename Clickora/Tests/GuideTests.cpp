@@ -231,25 +231,25 @@ TEST_F(GuideTest, ArrowsAndDotsPageAndTheStepFollowsThePage)
 
 TEST_F(GuideTest, GetStartedFinishesTheGuideThroughAppManager)
 {
-    int finished = 0;
-    AppManager::shared()->showGuide([&] { ++finished; });
+    // The completion outlives the test in AppManager, so it counts into a shared cell.
+    auto finished = std::make_shared<int>(0);
+    AppManager::shared()->showGuide([finished] { ++*finished; });
     auto& vc = show();
     vc.maskView()->removeFromSuperview();
     click(*step(vc, 0).settingBtn());
     click(*vc.controlView()->nextBtn());
     click(*step(vc, 1).settingBtn());
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(*finished, 0);
 
     click(*vc.controlView()->nextBtn());
     click(*step(vc, 2).settingBtn());
-    EXPECT_EQ(finished, 1);
-    AppManager::shared()->showGuide(nullptr);
+    EXPECT_EQ(*finished, 1);
 }
 
 TEST_F(GuideTest, ExternalDiskTipHasOnePageAndRunsOnlyItsCompletion)
 {
-    int guideFinished = 0;
-    AppManager::shared()->showGuide([&] { ++guideFinished; });
+    auto guideFinished = std::make_shared<int>(0);
+    AppManager::shared()->showGuide([guideFinished] { ++*guideFinished; });
     int completions = 0;
     auto& vc = show(true, [&] { ++completions; });
 
@@ -267,15 +267,14 @@ TEST_F(GuideTest, ExternalDiskTipHasOnePageAndRunsOnlyItsCompletion)
 
     click(*tip.settingBtn());
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(guideFinished, 0);
+    EXPECT_EQ(*guideFinished, 0);
     EXPECT_TRUE(openedURLs().empty());
     EXPECT_TRUE(launchedURLs().empty());
 
     vc.setCompletionHandler(nullptr);
     click(*tip.settingBtn());
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(guideFinished, 0) << "the tip never finishes the full guide";
-    AppManager::shared()->showGuide(nullptr);
+    EXPECT_EQ(*guideFinished, 0) << "the tip never finishes the full guide";
 }
 
 TEST_F(GuideTest, OverlayDimsAllButTheHole)
