@@ -187,6 +187,24 @@ void NSGraphicsContext::fillRect(const NSRect& rect)
     cairo_restore(m_cairo);
 }
 
+void NSGraphicsContext::beginTransparencyLayer()
+{
+    saveGraphicsState();
+    cairo_push_group(m_cairo);
+    ++m_transparencyLayers;
+}
+
+void NSGraphicsContext::endTransparencyLayer()
+{
+    if (m_transparencyLayers == 0)
+        return;
+    --m_transparencyLayers;
+    cairo_pop_group_to_source(m_cairo);
+    cairo_set_operator(m_cairo, CAIRO_OPERATOR_OVER);
+    cairo_paint(m_cairo);
+    restoreGraphicsState();
+}
+
 void NSGraphicsContext::clear()
 {
     cairo_save(m_cairo);

@@ -85,6 +85,11 @@ public:
     void fillRect(const NSRect&);
     // Clears everything to transparent (ignores clip and transform).
     void clear();
+    // Drawing between begin and end goes to a fresh transparent layer that is then composited as one (so a
+    // clear fill inside it punches only that layer); the graphics state is saved and restored around it.
+    void beginTransparencyLayer();
+    // Does nothing without a layer begun.
+    void endTransparencyLayer();
 
     // The pixels drawn so far, as an RGBA bitmap whose size in points is the context's.
     std::shared_ptr<NSBitmapImageRep> bitmapImageRep();
@@ -113,6 +118,7 @@ private:
     cairo_t* m_cairo;
     State m_state;
     std::vector<State> m_savedStates;
+    int m_transparencyLayers { 0 };
 };
 
 // Makes a context current on this thread for the life of the object, then restores the previous one.

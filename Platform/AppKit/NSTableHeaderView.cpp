@@ -3,14 +3,29 @@
 #include "NSBezierPath.h"
 #include "NSColor.h"
 #include "NSFont.h"
+#include "NSGraphicsContext.h"
+#include "NSProcessInfo.h"
 #include "NSStringDrawing.h"
 #include "NSTableColumn.h"
 #include "NSTableView.h"
+#include "NSVisualEffectView.h"
 #include "TextLayout.h"
 
 NSTableHeaderView::NSTableHeaderView(const NSRect& frame)
     : NSView(frame)
 {
+    if (!NSProcessInfo::processInfo()->isOperatingSystemAtLeastVersion({ 26, 0, 0 })) {
+        m_blurView = makeObject<NSVisualEffectView>();
+        m_blurView->setMaterial(NSVisualEffectMaterial::headerView);
+        m_blurView->setBlendingMode(NSVisualEffectBlendingMode::withinWindow);
+    }
+}
+
+std::shared_ptr<NSObject> NSTableHeaderView::valueForKeyPath(const std::string& keyPath) const
+{
+    if (keyPath == "_backgroundView._blurView")
+        return m_blurView;
+    return nullptr;
 }
 
 NSRect NSTableHeaderView::headerRectOfColumn(long column) const
@@ -36,8 +51,19 @@ void NSTableHeaderView::drawRect(const NSRect&)
 {
     auto table = m_tableView.lock();
     NSRect area = bounds();
-    NSColor::controlBackgroundColor()->setFill();
-    NSBezierPath::fillRect(area);
+    if (m_blurView) {
+        m_blurView->setFrame(area);
+        m_blurView->setAppearance(effectiveAppearance());
+        if (auto context = NSGraphicsContext::currentContext()) {
+            context->saveGraphicsState();
+            context->setFillColor(m_blurView->tintColor());
+            context->fillRect(area);
+            context->restoreGraphicsState();
+        }
+    } else {
+        NSColor::controlBackgroundColor()->setFill();
+        NSBezierPath::fillRect(area);
+    }
     NSColor::separatorColor()->setFill();
     NSBezierPath::fillRect({ { area.origin.x, CGRectGetMaxY(area) - 1 }, { area.size.width, 1 } });
     if (!table)

@@ -42,8 +42,13 @@ bool sharesType(const std::vector<std::string>& registered, const std::vector<st
 } // namespace
 
 NSTableView::NSTableView(const NSRect& frame)
+    : NSTableView(frame, makeObject<NSTableHeaderView>())
+{
+}
+
+NSTableView::NSTableView(const NSRect& frame, NSTableHeaderViewRef header)
     : NSControl(frame)
-    , m_headerView(makeObject<NSTableHeaderView>())
+    , m_headerView(std::move(header))
 {
 }
 

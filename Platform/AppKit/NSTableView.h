@@ -77,6 +77,8 @@ public:
 class NSTableView : public NSControl {
 public:
     explicit NSTableView(const NSRect& frame = {});
+    // A table whose header starts as the given one (a subclass's own header class); nullptr: no header.
+    NSTableView(const NSRect& frame, NSTableHeaderViewRef header);
 
     // Columns.
     const std::vector<NSTableColumnRef>& tableColumns() const { return m_columns; }
