@@ -1,10 +1,13 @@
 // Reading and writing the settings record "config" in an application group's defaults, as the extension
 // (one read per menu) and the application (one write per change) do.
+#include "GroupContainer.h"
 #include "NSUserDefaults.h"
 #include "TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +87,24 @@ void BM_ReadConfigThroughAFreshSuite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadConfigThroughAFreshSuite)->Unit(benchmark::kMicrosecond);
+
+// The same after another process replaced the file: every read loads and decodes it again.
+void BM_ReadConfigAfterTheFileChanged(benchmark::State& state)
+{
+    environment();
+    auto file = *containerPathForApplicationGroup(kGroup) + "/Library/Preferences/" + kGroup + ".plist";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0); // a new modification time: a different file identity
+        state.ResumeTiming();
+        auto suite = NSUserDefaults::initWithSuiteName(kGroup);
+        auto config = suite->dictionaryForKey("config");
+        if (!config || config->size() < 20)
+            state.SkipWithError("config was not read");
+        benchmark::DoNotOptimize(config);
+    }
+}
+BENCHMARK(BM_ReadConfigAfterTheFileChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteConfigAndSynchronize(benchmark::State& state)
 {

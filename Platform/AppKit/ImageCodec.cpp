@@ -340,6 +340,217 @@ namespace {
         return true;
     }
 
+    // --- Headers (size, opacity and resolution without decoding) ---
+
+    std::optional<Header> readPNGHeader(const Data& data)
+    {
+        // IHDR first; every chunk inside the data; image data present; IEND at the end.
+        constexpr size_t kIHDRLength = 13;
+        if (data.size() < 8 + 12 + kIHDRLength || readBigEndian32(&data[8]) != kIHDRLength
+            || std::memcmp(&data[12], "IHDR", 4) != 0)
+            return std::nullopt;
+        const std::uint8_t* ihdr = &data[16];
+        Header header;
+        header.format = Format::PNG;
+        std::uint32_t width = readBigEndian32(ihdr);
+        std::uint32_t height = readBigEndian32(ihdr + 4);
+        if (!acceptableSize(width, height))
+            return std::nullopt;
+        header.width = int(width);
+        header.height = int(height);
+        std::uint8_t colourType = ihdr[9];
+        header.hasAlpha = colourType == 4 || colourType == 6;
+        bool imageData = false;
+        size_t offset = 8;
+        while (true) {
+            if (data.size() - offset < 12)
+                return std::nullopt;
+            std::uint32_t length = readBigEndian32(&data[offset]);
+            if (length > data.size() - offset - 12)
+                return std::nullopt;
+            const char* type = reinterpret_cast<const char*>(&data[offset + 4]);
+            if (std::memcmp(type, "IDAT", 4) == 0)
+                imageData = true;
+            else if (std::memcmp(type, "tRNS", 4) == 0)
+                header.hasAlpha = true;
+            else if (std::memcmp(type, "IEND", 4) == 0)
+                break;
+            offset += size_t(length) + 12;
+        }
+        if (!imageData)
+            return std::nullopt;
+        Bitmap resolution;
+        readPNGResolution(data, resolution);
+        header.resolutionX = resolution.resolutionX;
+        header.resolutionY = resolution.resolutionY;
+        return header;
+    }
+
+    // The classic TIFF layout: the first directory's tags, with every strip or tile inside the data.
+    class TIFFDirectory {
+    public:
+        explicit TIFFDirectory(const Data& data)
+            : m_data(data)
+            , m_bigEndian(data[0] == 'M')
+        {
+        }
+
+        std::optional<Header> read()
+        {
+            auto first = u32(4);
+            if (!first || *first < 8)
+                return std::nullopt;
+            auto count = u16(*first);
+            if (!count || *count == 0 || size_t(*count) * 12 > m_data.size() - *first - 2)
+                return std::nullopt;
+            m_entries = *first + 2;
+            m_count = *count;
+
+            auto width = integer(TIFFTAG_IMAGEWIDTH);
+            auto height = integer(TIFFTAG_IMAGELENGTH);
+            if (!width || !height || !acceptableSize(*width, *height))
+                return std::nullopt;
+            if (!piecesInside(TIFFTAG_STRIPOFFSETS, TIFFTAG_STRIPBYTECOUNTS)
+                && !piecesInside(TIFFTAG_TILEOFFSETS, TIFFTAG_TILEBYTECOUNTS))
+                return std::nullopt;
+            Header header;
+            header.format = Format::TIFF;
+            header.width = int(*width);
+            header.height = int(*height);
+            auto extra = entry(TIFFTAG_EXTRASAMPLES);
+            header.hasAlpha = extra && extra->count > 0;
+            auto unit = integer(TIFFTAG_RESOLUTIONUNIT).value_or(RESUNIT_INCH);
+            auto resolutionX = rational(TIFFTAG_XRESOLUTION);
+            auto resolutionY = rational(TIFFTAG_YRESOLUTION);
+            if (resolutionX && resolutionY && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+                double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1;
+                header.resolutionX = *resolutionX * factor;
+                header.resolutionY = *resolutionY * factor;
+            }
+            return header;
+        }
+
+    private:
+        struct Entry {
+            std::uint16_t type;
+            std::uint32_t count;
+            size_t valueOffset; // where the value is: inside the entry when it fits in four bytes
+        };
+
+        static size_t typeSize(std::uint16_t type)
+        {
+            switch (type) {
+            case TIFF_BYTE:
+            case TIFF_ASCII:
+            case TIFF_SBYTE:
+            case TIFF_UNDEFINED:
+                return 1;
+            case TIFF_SHORT:
+            case TIFF_SSHORT:
+                return 2;
+            case TIFF_LONG:
+            case TIFF_SLONG:
+            case TIFF_FLOAT:
+            case TIFF_IFD:
+                return 4;
+            case TIFF_RATIONAL:
+            case TIFF_SRATIONAL:
+            case TIFF_DOUBLE:
+                return 8;
+            default:
+                return 0;
+            }
+        }
+
+        std::optional<std::uint16_t> u16(size_t offset) const
+        {
+            if (offset > m_data.size() || m_data.size() - offset < 2)
+                return std::nullopt;
+            const std::uint8_t* b = &m_data[offset];
+            return std::uint16_t(m_bigEndian ? (b[0] << 8 | b[1]) : (b[1] << 8 | b[0]));
+        }
+
+        std::optional<std::uint32_t> u32(size_t offset) const
+        {
+            if (offset > m_data.size() || m_data.size() - offset < 4)
+                return std::nullopt;
+            const std::uint8_t* b = &m_data[offset];
+            return m_bigEndian
+                ? readBigEndian32(b)
+                : std::uint32_t(b[3]) << 24 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[1]) << 8 | b[0];
+        }
+
+        std::optional<Entry> entry(std::uint16_t tag) const
+        {
+            for (size_t i = 0; i < m_count; ++i) {
+                size_t at = m_entries + i * 12;
+                if (*u16(at) != tag)
+                    continue;
+                std::uint16_t type = *u16(at + 2);
+                std::uint32_t count = *u32(at + 4);
+                size_t size = typeSize(type);
+                if (size == 0 || (count > 0 && size > (m_data.size() / count)))
+                    return std::nullopt;
+                size_t total = size * count;
+                size_t valueOffset = total <= 4 ? at + 8 : *u32(at + 8);
+                if (valueOffset > m_data.size() || m_data.size() - valueOffset < total)
+                    return std::nullopt;
+                return Entry { type, count, valueOffset };
+            }
+            return std::nullopt;
+        }
+
+        std::optional<std::uint32_t> element(const Entry& found, std::uint32_t index) const
+        {
+            if (index >= found.count)
+                return std::nullopt;
+            if (found.type == TIFF_SHORT)
+                return u16(found.valueOffset + size_t(index) * 2);
+            if (found.type == TIFF_LONG)
+                return u32(found.valueOffset + size_t(index) * 4);
+            return std::nullopt;
+        }
+
+        std::optional<std::uint32_t> integer(std::uint16_t tag) const
+        {
+            auto found = entry(tag);
+            return found ? element(*found, 0) : std::nullopt;
+        }
+
+        std::optional<double> rational(std::uint16_t tag) const
+        {
+            auto found = entry(tag);
+            if (!found || found->type != TIFF_RATIONAL || found->count < 1)
+                return std::nullopt;
+            auto numerator = u32(found->valueOffset);
+            auto denominator = u32(found->valueOffset + 4);
+            if (!numerator || !denominator)
+                return std::nullopt;
+            // Read as the library reads it: a float.
+            return double(*denominator == 0 ? 0.0f : float(double(*numerator) / double(*denominator)));
+        }
+
+        bool piecesInside(std::uint16_t offsetsTag, std::uint16_t countsTag) const
+        {
+            auto offsets = entry(offsetsTag);
+            auto counts = entry(countsTag);
+            if (!offsets || !counts || offsets->count == 0 || offsets->count != counts->count)
+                return false;
+            for (std::uint32_t i = 0; i < offsets->count; ++i) {
+                auto start = element(*offsets, i);
+                auto length = element(*counts, i);
+                if (!start || !length || *start > m_data.size() || m_data.size() - *start < *length)
+                    return false;
+            }
+            return true;
+        }
+
+        const Data& m_data;
+        bool m_bigEndian;
+        size_t m_entries { 0 };
+        size_t m_count { 0 };
+    };
+
     bool validBitmap(const BitmapView& bitmap)
     {
         return acceptableSize(bitmap.width, bitmap.height)
@@ -358,6 +569,16 @@ std::optional<Format> sniff(const Data& data)
         && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0)
             || (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42)))
         return Format::TIFF;
+    return std::nullopt;
+}
+
+std::optional<Header> readHeader(const Data& data)
+{
+    auto format = sniff(data);
+    if (format == Format::PNG)
+        return readPNGHeader(data);
+    if (format == Format::TIFF)
+        return TIFFDirectory(data).read();
     return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 // libpng, libjpeg-turbo and libtiff. Stateless; safe on any thread. Damaged or unknown data gives nullopt.
 namespace ImageCodec {
 
+enum class Format { PNG, JPEG, TIFF };
+
 struct Bitmap {
     int width { 0 };
     int height { 0 };
@@ -49,12 +51,23 @@ struct PNGOptions {
     bool fast { false };
 };
 
-enum class Format { PNG, JPEG, TIFF };
-
 // The largest bitmap the decoders accept, in pixels.
 inline constexpr long kMaximumPixels = 1L << 26;
 
+// What a file's header says of its bitmap, without decoding the pixels.
+struct Header {
+    Format format { Format::PNG };
+    int width { 0 };
+    int height { 0 };
+    bool hasAlpha { true };
+    double resolutionX { 0 };
+    double resolutionY { 0 };
+};
+
 std::optional<Format> sniff(const Data&);
+// The header of PNG or TIFF data, checked for a complete structure (every chunk, strip or tile inside the
+// data); nullopt for other formats and for damaged or truncated headers. The pixels may still fail to decode.
+std::optional<Header> readHeader(const Data&);
 std::optional<Bitmap> decode(const Data&);
 std::optional<Data> encodePNG(const BitmapView&, const PNGOptions& = {});
 // Quality 0…100; opacity is dropped.

@@ -1,9 +1,11 @@
 #include "NSBitmapImageRep.h"
 
 #include "ImageCodec.h"
+#include "SystemLog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace {
 
@@ -41,15 +43,51 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::create(int pixelsWide, int p
 
 std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(const Data& data)
 {
-    auto bitmap = ImageCodec::decode(data);
+    if (!ImageCodec::sniff(data))
+        return nullptr;
+    return imageRepWithData(std::make_shared<const Data>(data));
+}
+
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(std::shared_ptr<const Data> data)
+{
+    if (!data)
+        return nullptr;
+    auto rep = std::make_shared<NSBitmapImageRep>(0, 0, true);
+    if (auto header = ImageCodec::readHeader(*data)) {
+        rep->m_pixelsWide = header->width;
+        rep->m_pixelsHigh = header->height;
+        rep->m_hasAlpha = header->hasAlpha;
+        rep->m_size = { pointsFor(header->width, header->resolutionX), pointsFor(header->height, header->resolutionY) };
+        rep->m_encoded = std::move(data);
+        return rep;
+    }
+    auto bitmap = ImageCodec::decode(*data);
     if (!bitmap)
         return nullptr;
-    auto rep = std::make_shared<NSBitmapImageRep>(0, 0, bitmap->hasAlpha);
     rep->m_pixelsWide = bitmap->width;
     rep->m_pixelsHigh = bitmap->height;
+    rep->m_hasAlpha = bitmap->hasAlpha;
     rep->m_pixels = std::move(bitmap->rgba);
     rep->m_size = { pointsFor(bitmap->width, bitmap->resolutionX), pointsFor(bitmap->height, bitmap->resolutionY) };
     return rep;
+}
+
+std::vector<std::uint8_t>& NSBitmapImageRep::decodedPixels() const
+{
+    std::call_once(m_decodeOnce, [this] {
+        if (!m_encoded)
+            return;
+        auto bitmap = ImageCodec::decode(*m_encoded);
+        if (bitmap && bitmap->width == m_pixelsWide && bitmap->height == m_pixelsHigh) {
+            m_pixels = std::move(bitmap->rgba);
+        } else {
+            NSLog(fmt::format("[Image] Could not decode the pixels of a {}x{} image; it reads as transparent",
+                m_pixelsWide, m_pixelsHigh));
+            m_pixels.assign(size_t(m_pixelsWide) * m_pixelsHigh * 4, 0);
+        }
+        m_encoded = nullptr;
+    });
+    return m_pixels;
 }
 
 std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
@@ -82,9 +120,10 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
 
 std::vector<std::uint32_t> NSBitmapImageRep::premultipliedARGB() const
 {
+    auto& pixels = decodedPixels();
     std::vector<std::uint32_t> result(size_t(m_pixelsWide) * m_pixelsHigh);
     for (size_t i = 0; i < result.size(); ++i) {
-        const std::uint8_t* pixel = &m_pixels[i * 4];
+        const std::uint8_t* pixel = &pixels[i * 4];
         unsigned alpha = m_hasAlpha ? pixel[3] : 255;
         auto premultiply = [alpha](unsigned value) { return (value * alpha + 127) / 255; };
         result[i]
@@ -97,7 +136,7 @@ CGColor NSBitmapImageRep::colorAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_pixelsWide || y >= m_pixelsHigh)
         return { 0, 0, 0, 0 };
-    const std::uint8_t* pixel = &m_pixels[(size_t(y) * m_pixelsWide + x) * 4];
+    const std::uint8_t* pixel = &decodedPixels()[(size_t(y) * m_pixelsWide + x) * 4];
     return { pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0, m_hasAlpha ? pixel[3] / 255.0 : 1.0 };
 }
 
@@ -105,7 +144,7 @@ void NSBitmapImageRep::setColor(const CGColor& color, int x, int y)
 {
     if (x < 0 || y < 0 || x >= m_pixelsWide || y >= m_pixelsHigh)
         return;
-    std::uint8_t* pixel = &m_pixels[(size_t(y) * m_pixelsWide + x) * 4];
+    std::uint8_t* pixel = &decodedPixels()[(size_t(y) * m_pixelsWide + x) * 4];
     pixel[0] = toByte(color.red);
     pixel[1] = toByte(color.green);
     pixel[2] = toByte(color.blue);
@@ -120,7 +159,7 @@ std::optional<Data> NSBitmapImageRep::representationUsingType(
         resolutionX = m_pixelsWide * 72.0 / m_size.width;
         resolutionY = m_pixelsHigh * 72.0 / m_size.height;
     }
-    ImageCodec::BitmapView bitmap(m_pixelsWide, m_pixelsHigh, m_hasAlpha, m_pixels, resolutionX, resolutionY);
+    ImageCodec::BitmapView bitmap(m_pixelsWide, m_pixelsHigh, m_hasAlpha, decodedPixels(), resolutionX, resolutionY);
     switch (type) {
     case NSBitmapImageFileType::PNG:
         return ImageCodec::encodePNG(bitmap, { .fast = properties.prefersFastEncoding });

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -20,14 +21,17 @@ struct NSBitmapImageRepProperties {
 };
 
 // One bitmap of an image: 8-bit RGBA samples, not premultiplied, rows from the top. Its size in points may differ
-// from its pixel count (a 2× bitmap of a 10-point image is 20 pixels wide). Owned by images or callers; not
-// thread-safe while being changed.
+// from its pixel count (a 2× bitmap of a 10-point image is 20 pixels wide). A bitmap read from PNG or TIFF data
+// knows its size from the file's header and decodes its pixels on first access (safe from any thread); pixels
+// that then fail to decode read as transparent. Owned by images or callers; not thread-safe while being changed.
 class NSBitmapImageRep : public NSObject {
 public:
     // A transparent bitmap; nullptr for a non-positive or absurd size.
     static std::shared_ptr<NSBitmapImageRep> create(int pixelsWide, int pixelsHigh, bool hasAlpha = true);
     // Decodes PNG, JPEG or TIFF data; nullptr when the data is none of these or is damaged.
     static std::shared_ptr<NSBitmapImageRep> imageRepWithData(const Data&);
+    // The same, keeping the bytes without a copy until the pixels are needed.
+    static std::shared_ptr<NSBitmapImageRep> imageRepWithData(std::shared_ptr<const Data>);
     // Copies premultiplied native-endian ARGB pixels (cairo's image format).
     static std::shared_ptr<NSBitmapImageRep> fromPremultipliedARGB(
         const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride);
@@ -45,8 +49,8 @@ public:
     NSSize size() const { return m_size; }
     void setSize(NSSize size) { m_size = size; }
 
-    std::uint8_t* bitmapData() { return m_pixels.data(); }
-    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    std::uint8_t* bitmapData() { return decodedPixels().data(); }
+    const std::vector<std::uint8_t>& pixels() const { return decodedPixels(); }
 
     // The colour of one pixel (x from the left, y from the top); clear outside the bitmap.
     CGColor colorAt(int x, int y) const;
@@ -62,9 +66,14 @@ public:
     NSBitmapImageRep(int pixelsWide, int pixelsHigh, bool hasAlpha);
 
 private:
+    std::vector<std::uint8_t>& decodedPixels() const;
+
     int m_pixelsWide;
     int m_pixelsHigh;
     bool m_hasAlpha;
     NSSize m_size;
-    std::vector<std::uint8_t> m_pixels;
+    mutable std::vector<std::uint8_t> m_pixels;
+    // The encoded bytes until the pixels are decoded from them.
+    mutable std::shared_ptr<const Data> m_encoded;
+    mutable std::once_flag m_decodeOnce;
 };

@@ -49,9 +49,10 @@ NSImage::NSImage(NSSize size)
 {
 }
 
-std::shared_ptr<NSImage> NSImage::imageWithData(const Data& data)
+namespace {
+
+std::shared_ptr<NSImage> imageWithRepresentation(std::shared_ptr<NSBitmapImageRep> rep)
 {
-    auto rep = NSBitmapImageRep::imageRepWithData(data);
     if (!rep)
         return nullptr;
     auto image = std::make_shared<NSImage>(rep->size());
@@ -59,15 +60,27 @@ std::shared_ptr<NSImage> NSImage::imageWithData(const Data& data)
     return image;
 }
 
+} // namespace
+
+std::shared_ptr<NSImage> NSImage::imageWithData(const Data& data)
+{
+    return imageWithRepresentation(NSBitmapImageRep::imageRepWithData(data));
+}
+
+std::shared_ptr<NSImage> NSImage::imageWithData(std::shared_ptr<const Data> data)
+{
+    return imageWithRepresentation(NSBitmapImageRep::imageRepWithData(std::move(data)));
+}
+
 std::shared_ptr<NSImage> NSImage::imageWithContentsOfFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return nullptr;
-    Data data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto data = std::make_shared<Data>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return nullptr;
-    return imageWithData(data);
+    return imageWithData(std::shared_ptr<const Data>(std::move(data)));
 }
 
 std::shared_ptr<NSImage> NSImage::imageNamed(const std::string& name)

@@ -36,7 +36,10 @@ public:
     explicit NSImage(NSSize size);
 
     // nullptr when the data is no image this platform decodes.
+    // PNG and TIFF pixels are decoded when first drawn or read, not here.
     static std::shared_ptr<NSImage> imageWithData(const Data&);
+    // The same, keeping the bytes without a copy.
+    static std::shared_ptr<NSImage> imageWithData(std::shared_ptr<const Data>);
     static std::shared_ptr<NSImage> imageWithContentsOfFile(const std::string& path);
     // Asks the resolver once per name and keeps what it found; nullptr when nothing is found.
     static std::shared_ptr<NSImage> imageNamed(const std::string& name);

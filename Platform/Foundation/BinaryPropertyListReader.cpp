@@ -11,16 +11,52 @@ constexpr size_t kHeaderSize = 8;
 constexpr size_t kTrailerSize = 32;
 constexpr int kMaximumDepth = 512;
 
+uint16_t bigEndian(uint16_t value)
+{
+    return std::endian::native == std::endian::little ? __builtin_bswap16(value) : value;
+}
+uint32_t bigEndian(uint32_t value)
+{
+    return std::endian::native == std::endian::little ? __builtin_bswap32(value) : value;
+}
+uint64_t bigEndian(uint64_t value)
+{
+    return std::endian::native == std::endian::little ? __builtin_bswap64(value) : value;
+}
+
 } // namespace
 
 std::optional<uint64_t> BinaryPropertyListReader::readUnsigned(size_t offset, size_t size) const
 {
     if (size == 0 || size > 8 || offset > m_bytes.size() || m_bytes.size() - offset < size)
         return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = value << 8 | static_cast<uint8_t>(m_bytes[offset + i]);
-    return value;
+    const char* at = m_bytes.data() + offset;
+    // Offsets, references and integers are big-endian, 1, 2, 4 or 8 bytes wide in practice.
+    switch (size) {
+    case 1:
+        return static_cast<uint8_t>(*at);
+    case 2: {
+        uint16_t value;
+        std::memcpy(&value, at, 2);
+        return bigEndian(value);
+    }
+    case 4: {
+        uint32_t value;
+        std::memcpy(&value, at, 4);
+        return bigEndian(value);
+    }
+    case 8: {
+        uint64_t value;
+        std::memcpy(&value, at, 8);
+        return bigEndian(value);
+    }
+    default: {
+        uint64_t value = 0;
+        for (size_t i = 0; i < size; ++i)
+            value = value << 8 | static_cast<uint8_t>(at[i]);
+        return value;
+    }
+    }
 }
 
 std::optional<uint64_t> BinaryPropertyListReader::objectOffset(uint64_t index) const

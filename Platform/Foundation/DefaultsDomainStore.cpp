@@ -34,9 +34,11 @@ bool writeAll(int fd, const Data& bytes)
     return true;
 }
 
-std::optional<std::string> readAll(int fd)
+std::optional<std::string> readAll(int fd, off_t expectedSize)
 {
     std::string bytes;
+    if (expectedSize > 0)
+        bytes.reserve(static_cast<size_t>(expectedSize));
     char buffer[65536];
     while (true) {
         ssize_t result = ::read(fd, buffer, sizeof buffer);
@@ -70,6 +72,36 @@ std::map<std::string, std::weak_ptr<DefaultsDomainStore>>& registry()
 {
     static std::map<std::string, std::weak_ptr<DefaultsDomainStore>> stores;
     return stores;
+}
+
+// The decoded contents of the defaults files read last, by path, with the identity they were read at.
+template <typename Identity> class SnapshotCache {
+public:
+    std::shared_ptr<const Dictionary> find(const std::string& path, const Identity& identity)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_entries.find(path);
+        return found != m_entries.end() && found->second.first == identity ? found->second.second : nullptr;
+    }
+
+    void store(const std::string& path, const Identity& identity, std::shared_ptr<const Dictionary> contents)
+    {
+        constexpr size_t kMaximumFiles = 16;
+        std::lock_guard lock(m_mutex);
+        if (m_entries.size() >= kMaximumFiles && !m_entries.count(path))
+            m_entries.clear();
+        m_entries.insert_or_assign(path, std::pair { identity, std::move(contents) });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<Identity, std::shared_ptr<const Dictionary>>> m_entries;
+};
+
+template <typename Identity> SnapshotCache<Identity>& snapshots()
+{
+    static SnapshotCache<Identity> cache;
+    return cache;
 }
 
 } // namespace
@@ -132,29 +164,41 @@ int DefaultsDomainStore::lockExclusively() const
     return fd;
 }
 
-std::pair<Dictionary, DefaultsDomainStore::FileIdentity> DefaultsDomainStore::readFile(bool lockHeld)
+std::pair<DefaultsDomainStore::Snapshot, DefaultsDomainStore::FileIdentity> DefaultsDomainStore::readFile(bool lockHeld)
 {
+    // Made as non-const objects: a store that ends up their only owner changes them in place.
+    static const Snapshot empty = std::make_shared<Dictionary>();
     m_unreadable = false;
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT)
-        return { {}, {} };
+        return { empty, {} };
     struct stat info { };
     std::optional<std::string> bytes;
-    if (fd >= 0 && ::fstat(fd, &info) == 0)
-        bytes = readAll(fd);
+    bool opened = fd >= 0 && ::fstat(fd, &info) == 0;
+    if (opened && S_ISREG(info.st_mode)) {
+        if (auto cached = snapshots<FileIdentity>().find(m_path, identityOf(info))) {
+            ::close(fd);
+            return { std::move(cached), identityOf(info) };
+        }
+    }
+    if (opened)
+        bytes = readAll(fd, info.st_size);
     if (fd >= 0)
         ::close(fd);
     if (!bytes) {
         // Present but unreadable: reads as empty, and is never replaced by a write.
         m_unreadable = true;
-        return { {}, currentIdentity(m_path) };
+        return { empty, currentIdentity(m_path) };
     }
     FileIdentity identity = identityOf(info);
     auto value = PropertyList::decode(*bytes);
-    if (value && value->isDictionary())
-        return { std::move(*value->dictionary()), identity };
+    if (value && value->isDictionary()) {
+        Snapshot contents = std::make_shared<Dictionary>(std::move(*value->dictionary()));
+        snapshots<FileIdentity>().store(m_path, identity, contents);
+        return { std::move(contents), identity };
+    }
     moveAsideDamagedFile(identity, lockHeld);
-    return { {}, currentIdentity(m_path) };
+    return { empty, currentIdentity(m_path) };
 }
 
 void DefaultsDomainStore::moveAsideDamagedFile(const FileIdentity& damaged, bool lockHeld)
@@ -179,17 +223,30 @@ void DefaultsDomainStore::moveAsideDamagedFile(const FileIdentity& damaged, bool
         ::close(lockFd);
 }
 
-void DefaultsDomainStore::applyFileContents(Dictionary contents, const FileIdentity& identity)
+void DefaultsDomainStore::applyFileContents(Snapshot contents, const FileIdentity& identity)
 {
-    for (auto& [key, value] : m_pending) {
-        if (value)
-            contents.insert_or_assign(key, *value);
-        else
-            contents.erase(key);
+    if (m_pending.empty()) {
+        // Shared with the snapshot cache until this store changes something.
+        m_values = std::const_pointer_cast<Dictionary>(std::move(contents));
+    } else {
+        auto merged = std::make_shared<Dictionary>(*contents);
+        for (auto& [key, value] : m_pending) {
+            if (value)
+                merged->insert_or_assign(key, *value);
+            else
+                merged->erase(key);
+        }
+        m_values = std::move(merged);
     }
-    m_values = std::move(contents);
     m_identity = identity;
     m_loaded = true;
+}
+
+Dictionary& DefaultsDomainStore::mutableValues()
+{
+    if (m_values.use_count() > 1)
+        m_values = std::make_shared<Dictionary>(*m_values);
+    return *m_values;
 }
 
 void DefaultsDomainStore::refreshIfChanged()
@@ -204,8 +261,8 @@ std::optional<Value> DefaultsDomainStore::objectForKey(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
     refreshIfChanged();
-    auto it = m_values.find(key);
-    if (it == m_values.end())
+    auto it = m_values->find(key);
+    if (it == m_values->end())
         return std::nullopt;
     return it->second;
 }
@@ -214,7 +271,7 @@ Dictionary DefaultsDomainStore::dictionary()
 {
     std::lock_guard lock(m_mutex);
     refreshIfChanged();
-    return m_values;
+    return *m_values;
 }
 
 void DefaultsDomainStore::setObject(const std::string& key, std::optional<Value> value)
@@ -222,9 +279,9 @@ void DefaultsDomainStore::setObject(const std::string& key, std::optional<Value>
     std::lock_guard lock(m_mutex);
     refreshIfChanged();
     if (value)
-        m_values.insert_or_assign(key, *value);
+        mutableValues().insert_or_assign(key, *value);
     else
-        m_values.erase(key);
+        mutableValues().erase(key);
     m_pending.insert_or_assign(key, std::move(value));
 }
 
@@ -279,7 +336,7 @@ bool DefaultsDomainStore::synchronize()
         ::close(lockFd);
         return false;
     }
-    bool written = writeFile(m_values);
+    bool written = writeFile(*m_values);
     if (written) {
         m_pending.clear();
         m_identity = currentIdentity(m_path);

@@ -14,7 +14,8 @@
 // the process (storeForPath). Reads check the file's identity (device, inode, size, times) and reload when
 // another process replaced it; changes stay pending until synchronize, which merges them over the file's
 // current contents under an exclusive lock and replaces the file atomically. A damaged file is moved aside
-// and the domain reads as empty. Thread-safe.
+// and the domain reads as empty. The decoded contents of the files last read are kept process-wide with the
+// file's identity, so a new store of an unchanged file decodes nothing. Thread-safe.
 class DefaultsDomainStore {
 public:
     static std::shared_ptr<DefaultsDomainStore> storeForPath(const std::string& path);
@@ -50,10 +51,13 @@ private:
 
     // The file's contents and identity; a damaged file is moved aside (under the lock, which the caller
     // may already hold) and reads as empty.
-    std::pair<Dictionary, FileIdentity> readFile(bool lockHeld);
+    using Snapshot = std::shared_ptr<const Dictionary>;
+    std::pair<Snapshot, FileIdentity> readFile(bool lockHeld);
     void moveAsideDamagedFile(const FileIdentity& damaged, bool lockHeld);
     void refreshIfChanged();
-    void applyFileContents(Dictionary contents, const FileIdentity& identity);
+    void applyFileContents(Snapshot contents, const FileIdentity& identity);
+    // m_values, copied first when it is shared with the snapshot cache.
+    Dictionary& mutableValues();
     bool writeFile(const Dictionary& contents);
     int lockExclusively() const;
 
@@ -62,6 +66,7 @@ private:
     bool m_loaded { false };
     bool m_unreadable { false };
     FileIdentity m_identity;
-    Dictionary m_values; // the file's contents with the pending changes applied
+    // The file's contents with the pending changes applied; never null.
+    std::shared_ptr<Dictionary> m_values { std::make_shared<Dictionary>() };
     std::map<std::string, std::optional<Value>> m_pending;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-template<typename Int> std::optional<Int> integerFromDouble(double value)
+template <typename Int> std::optional<Int> integerFromDouble(double value)
 {
     if (!std::isfinite(value) || std::trunc(value) != value)
         return std::nullopt;
@@ -139,6 +139,8 @@ bool Value::operator==(const Value& other) const
         auto b = other.toInt64();
         return a && b && *a == *b;
     }
+    if (isData() && other.isData())
+        return *data() == *other.data();
     return m_storage == other.m_storage;
 }
 
@@ -169,7 +171,7 @@ std::string Value::description() const
     case Type::String:
         return std::get<std::string>(m_storage);
     case Type::Data:
-        return fmt::format("{} bytes", std::get<::Data>(m_storage).size());
+        return fmt::format("{} bytes", data()->size());
     case Type::Date: {
         double unix = std::get<::Date>(m_storage).timeIntervalSince1970();
         std::time_t seconds = static_cast<std::time_t>(std::floor(unix));

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -83,7 +84,12 @@ public:
     {
     }
     Value(::Data value)
-        : m_storage(std::move(value))
+        : m_storage(std::make_shared<const ::Data>(std::move(value)))
+    {
+    }
+    // Shares the bytes instead of copying them; nullptr reads as empty data.
+    Value(std::shared_ptr<const ::Data> value)
+        : m_storage(value ? std::move(value) : std::make_shared<const ::Data>())
     {
     }
     Value(::Date value)
@@ -125,7 +131,17 @@ public:
 
     // Direct access to a value of exactly that kind, or nullptr.
     const std::string* string() const { return std::get_if<std::string>(&m_storage); }
-    const ::Data* data() const { return std::get_if<::Data>(&m_storage); }
+    const ::Data* data() const
+    {
+        auto* shared = std::get_if<SharedData>(&m_storage);
+        return shared ? shared->get() : nullptr;
+    }
+    // The bytes of a data value without a copy (they never change), or nullptr.
+    std::shared_ptr<const ::Data> sharedData() const
+    {
+        auto* shared = std::get_if<SharedData>(&m_storage);
+        return shared ? *shared : nullptr;
+    }
     const ::Date* date() const { return std::get_if<::Date>(&m_storage); }
     const ::Array* array() const { return std::get_if<::Array>(&m_storage); }
     ::Array* array() { return std::get_if<::Array>(&m_storage); }
@@ -145,7 +161,9 @@ public:
     std::string description() const;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, ::Data, ::Date, ::Array,
+    // Data is immutable once stored, so copies of a value share its bytes.
+    using SharedData = std::shared_ptr<const ::Data>;
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, SharedData, ::Date, ::Array,
         ::Dictionary, NSObjectRef>
         m_storage;
 };

@@ -118,6 +118,28 @@ TEST(Image, DamagedOrUnknownDataGivesNoImage)
     EXPECT_EQ(NSImage::imageWithContentsOfFile("/nonexistent/image.png"), nullptr);
 }
 
+TEST(Image, SizeComesFromTheHeaderAndPixelsThatFailToDecodeReadAsTransparent)
+{
+    auto rep = sampleBitmap();
+    rep->setSize({ 2, 1.5 });
+    for (auto type : { NSBitmapImageFileType::PNG, NSBitmapImageFileType::TIFF }) {
+        SCOPED_TRACE(int(type));
+        auto data = *rep->representationUsingType(type);
+        // Damage the pixel payload but not the structure: the PNG's compressed stream, the TIFF's first strip.
+        size_t payload = type == NSBitmapImageFileType::PNG ? data.size() - 12 - 8 : 8;
+        for (size_t i = 0; i < 4; ++i)
+            data[payload + i] ^= 0x5A;
+        auto image = NSImage::imageWithData(data);
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->size().width, 2, 0.01);
+        auto decoded = image->representations().at(0);
+        EXPECT_EQ(decoded->pixelsWide(), 4);
+        EXPECT_EQ(decoded->pixels().size(), 4u * 3 * 4);
+        if (type == NSBitmapImageFileType::PNG)
+            EXPECT_EQ(decoded->colorAt(0, 0).alpha, 0) << "a damaged stream reads as transparent";
+    }
+}
+
 TEST(Image, FromFileAndNamedThroughTheResolver)
 {
     TemporaryDirectory folder;

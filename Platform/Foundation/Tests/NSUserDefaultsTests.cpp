@@ -329,6 +329,31 @@ TEST_F(NSUserDefaultsTest, ReadsSeeAnotherProcessesSynchronize)
         << "two processes writing different keys lose nothing";
 }
 
+TEST_F(NSUserDefaultsTest, FreshSuitesSeeAnotherProcessesSynchronize)
+{
+    // Each read goes through a new suite object, as the plug-in's menus do; the file read last is kept decoded.
+    auto fresh = [] { return NSUserDefaults::initWithSuiteName(kGroup); };
+    {
+        auto writer = fresh();
+        writer->setObject(Value("parent"), "fromChild");
+        ASSERT_TRUE(writer->synchronize());
+    }
+    EXPECT_EQ(fresh()->stringForKey("fromChild"), "parent");
+    EXPECT_EQ(fresh()->stringForKey("fromChild"), "parent");
+
+    ASSERT_EQ(waitForChild(spawnChild("write", "fromChild")), 0);
+    EXPECT_EQ(fresh()->stringForKey("fromChild"), "child");
+
+    // A change made through one fresh suite is not seen by the next one until it is written.
+    {
+        auto changer = fresh();
+        changer->setObject(Value("pending"), "other");
+        auto reader = fresh();
+        EXPECT_EQ(reader->stringForKey("other"), "pending") << "objects alive at once share their store";
+    }
+    EXPECT_EQ(fresh()->stringForKey("other"), "pending") << "written when the last object let go";
+}
+
 TEST_F(NSUserDefaultsTest, ReadersNeverSeeAHalfWrittenFile)
 {
     constexpr int kGenerations = 300;

@@ -210,7 +210,7 @@ std::vector<NSMenuItemRef> RightMenu::fileIconMenuItems(
             continue;
         auto item = menuItem(entry->name(), "fileIcon:", positionOf(fileIconList, entry.get()));
         if (showIcon)
-            item->setImage(sizedImage(NSImage::imageWithData(entry->icon())));
+            item->setImage(sizedImage(NSImage::imageWithData(entry->sharedIcon())));
         submenu->addItem(item);
     }
     return { parent };

@@ -52,7 +52,7 @@ void changeIcons(const std::vector<std::string>& paths, std::optional<Data> icon
 
 void FileIconModel::setCustomIcon(const std::vector<std::string>& paths) const
 {
-    changeIcons(paths, m_icon, "设置自定义图标失败: ");
+    changeIcons(paths, *m_icon, "设置自定义图标失败: ");
 }
 
 void FileIconModel::deleteCustomIcon(const std::vector<std::string>& paths)

@@ -5,20 +5,26 @@
 #include "StringLocal.h"
 
 FileIconModel::FileIconModel(Data icon, std::string name, bool enable)
-    : m_icon(std::move(icon))
+    : m_icon(std::make_shared<const Data>(std::move(icon)))
     , m_name(std::move(name))
     , m_enable(enable)
 {
 }
 
 FileIconModel::FileIconModel(const Dictionary& json)
-    : m_icon(JsonRead::data(json, "icon").value_or(Data {}))
-    , m_name(JsonRead::string(json, "name").value_or(""))
+    : m_name(JsonRead::string(json, "name").value_or(""))
     , m_enable(JsonRead::boolean(json, "enable").value_or(false))
 {
+    // The record's bytes are shared, not copied: a list of icons is megabytes.
+    auto found = json.find("icon");
+    m_icon
+        = found != json.end() && found->second.isData() ? found->second.sharedData() : std::make_shared<const Data>();
 }
 
-Dictionary FileIconModel::toJson() const { return { { "name", m_name }, { "icon", m_icon }, { "enable", m_enable } }; }
+Dictionary FileIconModel::toJson() const
+{
+    return { { "name", m_name }, { "icon", Value(m_icon) }, { "enable", m_enable } };
+}
 
 std::vector<FileIconModelRef> FileIconModel::listFromJson(const std::vector<Dictionary>& json)
 {

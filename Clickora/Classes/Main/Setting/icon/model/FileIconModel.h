@@ -19,8 +19,10 @@ public:
     // "name" when a string, "icon" when data, "enable" when a Boolean; else empty, empty, false.
     explicit FileIconModel(const Dictionary& json);
 
-    const Data& icon() const { return m_icon; }
-    void setIcon(Data icon) { m_icon = std::move(icon); }
+    const Data& icon() const { return *m_icon; }
+    // The same bytes, shared rather than copied.
+    const std::shared_ptr<const Data>& sharedIcon() const { return m_icon; }
+    void setIcon(Data icon) { m_icon = std::make_shared<const Data>(std::move(icon)); }
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
     bool enable() const { return m_enable; }
@@ -40,7 +42,7 @@ public:
     static std::vector<FileIconModelRef> defaultList();
 
 private:
-    Data m_icon;
+    std::shared_ptr<const Data> m_icon; // never null
     std::string m_name;
     bool m_enable { false };
 };
