@@ -43,7 +43,9 @@ const char* const kGuideTargetVersion = "2.4.2";
 const char* const kSelectedUrlsKey = "FinderSyncSelectedUrls";
 
 std::mutex s_sharedMutex;
-std::shared_ptr<AppManager> s_shared;
+// Lives until the process ends and is never destroyed at exit: its windows and observers must not outlive
+// the process-wide services they were made with.
+std::shared_ptr<AppManager>& s_shared = *new std::shared_ptr<AppManager>();
 
 // Digits with an optional leading sign, as a signed 64-bit number; none for anything else or an overflow.
 std::optional<std::int64_t> signedDecimal(const std::string& text)
