@@ -1,10 +1,8 @@
+#include "FIFinderSyncMain.h"
 #include "FinderSync.h"
 
-// The principal object the plug-in host asks for.
-static std::shared_ptr<FIFinderSync> makePrincipalObject() { return FinderSync::create(); }
-
-int main()
+// The Finder starts the plug-in and talks to its principal object over the socket it names.
+int main(int argc, char** argv)
 {
-    auto principal = makePrincipalObject();
-    return principal ? 0 : 1;
+    return FIFinderSyncMain(argc, argv, [] { return std::static_pointer_cast<FIFinderSync>(FinderSync::create()); });
 }

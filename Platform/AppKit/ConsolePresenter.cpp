@@ -144,8 +144,9 @@ std::optional<std::string> ConsolePresenter::ask(const std::string& prompt)
 {
     out() << prompt << std::flush;
     auto line = readLine();
+    // Answers that nobody typed are shown, so the transcript reads as a dialog.
     if (line && !isatty(m_options.inputDescriptor))
-        out() << "\n";
+        out() << *line << "\n" << std::flush;
     return line ? std::optional(trimmed(*line)) : std::nullopt;
 }
 

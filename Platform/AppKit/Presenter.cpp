@@ -6,6 +6,8 @@
 #include "UTType.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <mutex>
@@ -45,8 +47,14 @@ std::shared_ptr<Presenter> Presenter::current()
     std::lock_guard lock(presenterMutex);
     if (installedPresenter)
         return installedPresenter;
-    // Nobody answers: the dialog is printed and takes its default, without waiting for input.
-    static auto unattended = std::make_shared<ConsolePresenter>(ConsolePresenter::Options { -1, &std::cout });
+    // Nobody answers: the dialog is printed and takes its answer from the file named by
+    // $PLATFORM_PRESENTER_ANSWERS (a line per question, as typed at a console), else its default.
+    static auto unattended = [] {
+        int input = -1;
+        if (const char* answers = std::getenv("PLATFORM_PRESENTER_ANSWERS"); answers && *answers)
+            input = ::open(answers, O_RDONLY | O_CLOEXEC);
+        return std::make_shared<ConsolePresenter>(ConsolePresenter::Options { input, &std::cout });
+    }();
     return unattended;
 }
 

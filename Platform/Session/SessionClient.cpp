@@ -65,6 +65,8 @@ bool SessionClient::startDaemon()
                 dup2(null, 1);
                 dup2(null, 2);
             }
+            // The daemon outlives its starter and keeps none of its descriptors.
+            close_range(3, ~0U, 0);
             char* arguments[] = { const_cast<char*>(path.c_str()), nullptr };
             execv(path.c_str(), arguments);
             _exit(127);

@@ -4,6 +4,7 @@
 #include "SessionProtocol.h"
 #include "SystemLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -324,8 +325,20 @@ std::optional<pid_t> SessionServer::spawn(const LaunchRequest& request)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
+    // A launched application reads nothing, writes its output to "<bundle identifier>.log" in the runtime
+    // folder and inherits no other descriptor of the session.
+    auto logName = request.bundleIdentifier.empty() ? std::string("application") : request.bundleIdentifier;
+    std::replace(logName.begin(), logName.end(), '/', '_');
+    auto logPath = PlatformPaths::runtimeDirectory() + "/" + logName + ".log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int error = posix_spawn(&pid, request.executablePath.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    int error = posix_spawn(&pid, request.executablePath.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         NSLog(fmt::format("platform-session: cannot start {}: {}", request.executablePath, std::strerror(error)));

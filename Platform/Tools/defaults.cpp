@@ -1,14 +1,19 @@
-// Stand-in of the defaults command, reading only:
+// Stand-in of the defaults command:
 //
 //   defaults read -g|-globalDomain|NSGlobalDomain [key]
 //   defaults read <domain> [key]
+//   defaults import <domain> <property-list file>
 //
-// Prints a value in the old-style property-list form (texts bare when they need no quotes, Booleans as 1 or
-// 0); a missing key is reported on standard error with exit status 1.
+// read prints a value in the old-style property-list form (texts bare when they need no quotes, Booleans as 1
+// or 0); a missing key is reported on standard error with exit status 1. import stores every key of the file's
+// dictionary in the domain (keys it does not name stay).
 #include "NSUserDefaults.h"
+#include "PropertyList.h"
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <fmt/format.h>
 #include <string>
 
@@ -71,12 +76,30 @@ std::string render(const Value& value, int depth)
     return "";
 }
 
+int importFile(const std::string& domain, const std::string& path)
+{
+    auto defaults = NSUserDefaults::initWithSuiteName(domain);
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto value = file ? PropertyList::decode(bytes) : std::nullopt;
+    auto* dictionary = value ? value->dictionary() : nullptr;
+    if (!defaults || !dictionary) {
+        std::fprintf(stderr, "Could not import %s into %s\n", path.c_str(), domain.c_str());
+        return 1;
+    }
+    for (auto& [key, entry] : *dictionary)
+        defaults->setObject(entry, key);
+    return defaults->synchronize() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "import")
+        return importFile(argv[2], argv[3]);
     if (argc < 3 || std::string(argv[1]) != "read") {
-        std::fputs("Usage: defaults read <domain>|-g [key]\n", stderr);
+        std::fputs("Usage: defaults read <domain>|-g [key]\n       defaults import <domain> <file>\n", stderr);
         return 1;
     }
     std::string domain = argv[2];
