@@ -106,8 +106,9 @@ void QZCFNotificationCenter::postCFNotification(const std::string& name, const U
 void QZCFNotificationCenter::postCFNotification(
     const std::string& name, const UserInfo& userInfo, const NSObjectRef& observer, Handler handler)
 {
-    post(name, userInfo);
+    // Registered before the request leaves, so that a reply that comes back at once is not lost.
     add(observer, name + kReplySuffix, std::nullopt, std::move(handler), nullptr);
+    post(name, userInfo);
 }
 
 void QZCFNotificationCenter::removeObserver(const NSObjectRef& observer, const std::optional<std::string>& name)

@@ -211,7 +211,16 @@ template <typename Condition> bool pumpUntil(ManualClock& clock, Condition condi
     return true;
 }
 
-class QZCFNotificationProcesses : public PlatformTestFixture { };
+// Drops the shared centre and the session however a test ends, so no handler outlives what it captured.
+class QZCFNotificationProcesses : public PlatformTestFixture {
+protected:
+    void TearDown() override
+    {
+        QZCFNotificationCenter::setShared(nullptr);
+        Session::setCurrent(nullptr);
+        PlatformTestFixture::TearDown();
+    }
+};
 
 TEST_F(QZCFNotificationProcesses, Responder)
 {
