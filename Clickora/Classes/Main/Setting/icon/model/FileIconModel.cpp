@@ -1,15 +1,44 @@
 #include "FileIconModel.h"
 
 #include "JsonRead.h"
+#include "NSBundle.h"
 #include "NSImage.h"
 #include "StringLocal.h"
 
+#include <map>
+#include <mutex>
+
 FileIconModel::FileIconModel(Data icon, std::string name, bool enable)
-    : m_icon(std::make_shared<const Data>(std::move(icon)))
+    : FileIconModel(std::make_shared<const Data>(std::move(icon)), std::move(name), enable)
+{
+}
+
+FileIconModel::FileIconModel(std::shared_ptr<const Data> icon, std::string name, bool enable)
+    : m_icon(icon ? std::move(icon) : std::make_shared<const Data>())
     , m_name(std::move(name))
     , m_enable(enable)
 {
 }
+
+namespace {
+
+// The TIFF form of a bundle image, made once per process: bundle images do not change while it runs.
+std::shared_ptr<const Data> bundleImageTIFF(const std::string& name)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::shared_ptr<const Data>> cache;
+    auto bundle = NSBundle::mainBundle();
+    std::lock_guard lock(mutex);
+    auto& tiff = cache[{ bundle ? bundle->bundlePath() : std::string(), name }];
+    if (!tiff) {
+        auto image = NSImage::imageNamed(name);
+        auto data = image ? image->TIFFRepresentation() : std::nullopt;
+        tiff = std::make_shared<const Data>(data.value_or(Data {}));
+    }
+    return tiff;
+}
+
+} // namespace
 
 FileIconModel::FileIconModel(const Dictionary& json)
     : m_name(JsonRead::string(json, "name").value_or(""))
@@ -66,10 +95,8 @@ std::vector<FileIconModelRef> FileIconModel::defaultList()
     };
     std::vector<FileIconModelRef> list;
     for (auto& entry : entries) {
-        auto image = NSImage::imageNamed(entry.image);
-        auto tiff = image ? image->TIFFRepresentation() : std::nullopt;
-        list.push_back(makeObject<FileIconModel>(
-            tiff.value_or(Data {}), entry.lookedUp ? String::local(entry.name) : std::string(entry.name), true));
+        list.push_back(makeObject<FileIconModel>(bundleImageTIFF(entry.image),
+            entry.lookedUp ? String::local(entry.name) : std::string(entry.name), true));
     }
     return list;
 }

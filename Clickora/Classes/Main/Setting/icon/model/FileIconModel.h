@@ -16,6 +16,7 @@ using FileIconModelRef = std::shared_ptr<FileIconModel>;
 class FileIconModel : public NSObject {
 public:
     FileIconModel(Data icon, std::string name, bool enable);
+    FileIconModel(std::shared_ptr<const Data> icon, std::string name, bool enable);
     // "name" when a string, "icon" when data, "enable" when a Boolean; else empty, empty, false.
     explicit FileIconModel(const Dictionary& json);
 
