@@ -13,17 +13,7 @@ QZTextField::QZTextField(NSRect frame)
 std::shared_ptr<QZTextField> QZTextField::labelWithString(const std::string& string)
 {
     auto field = makeObject<QZTextField>();
-    field->setStringValue(string);
-    field->setEditable(false);
-    field->setSelectable(false);
-    field->setBezeled(false);
-    field->setBordered(false);
-    field->setDrawsBackground(false);
-    field->textFieldCell()->setScrollable(false);
-    field->textFieldCell()->setWraps(false);
-    field->setLineBreakMode(NSLineBreakMode::byClipping);
-    field->setTextColor(NSColor::labelColor());
-    field->sizeToFit();
+    field->becomeLabel(string);
     return field;
 }
 

@@ -44,18 +44,23 @@ NSTextField::NSTextField(const NSRect& frame)
 std::shared_ptr<NSTextField> NSTextField::labelWithString(const std::string& string)
 {
     auto field = makeObject<NSTextField>();
-    field->setStringValue(string);
-    field->setEditable(false);
-    field->setSelectable(false);
-    field->setBezeled(false);
-    field->setBordered(false);
-    field->setDrawsBackground(false);
-    field->textFieldCell()->setScrollable(false);
-    field->textFieldCell()->setWraps(false);
-    field->setLineBreakMode(NSLineBreakMode::byClipping);
-    field->setTextColor(NSColor::labelColor());
-    field->sizeToFit();
+    field->becomeLabel(string);
     return field;
+}
+
+void NSTextField::becomeLabel(const std::string& string)
+{
+    setStringValue(string);
+    setEditable(false);
+    setSelectable(false);
+    setBezeled(false);
+    setBordered(false);
+    setDrawsBackground(false);
+    textFieldCell()->setScrollable(false);
+    textFieldCell()->setWraps(false);
+    setLineBreakMode(NSLineBreakMode::byClipping);
+    setTextColor(NSColor::labelColor());
+    sizeToFit();
 }
 
 std::shared_ptr<NSTextField> NSTextField::wrappingLabelWithString(const std::string& string)

@@ -21,6 +21,9 @@ public:
 
     // A label: not editable or selectable, no bezel, border or background, wrapping off.
     static std::shared_ptr<NSTextField> labelWithString(const std::string&);
+    // Turns this field into such a label of the text: not editable or selectable, no bezel, border or
+    // background, one clipped line in the label colour, sized to fit.
+    void becomeLabel(const std::string& string);
     // A label that wraps (the platform's wrappingLabelWithString).
     static std::shared_ptr<NSTextField> wrappingLabelWithString(const std::string&);
     // An editable, bezeled field holding the string.

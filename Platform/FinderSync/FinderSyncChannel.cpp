@@ -109,20 +109,10 @@ bool FinderSyncChannel::isOpen() const
 
 bool FinderSyncChannel::write(const Dictionary& message)
 {
-    auto bytes = SessionProtocol::frame(message);
-    if (!bytes || !isOpen())
+    if (!isOpen())
         return false;
     std::lock_guard lock(m_writeMutex);
-    std::size_t written = 0;
-    while (written < bytes->size()) {
-        auto count = ::send(m_fd, bytes->data() + written, bytes->size() - written, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
+    return SessionProtocol::writeFrame(m_fd, message);
 }
 
 void FinderSyncChannel::markClosed()

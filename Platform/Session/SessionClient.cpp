@@ -138,20 +138,8 @@ void SessionClient::setDeliverer(SessionConnection::Deliverer deliverer)
 
 bool SessionClient::write(const Dictionary& message)
 {
-    auto bytes = SessionProtocol::frame(message);
-    if (!bytes)
-        return false;
     std::lock_guard lock(m_writeMutex);
-    std::size_t written = 0;
-    while (written < bytes->size()) {
-        auto count = ::send(m_fd, bytes->data() + written, bytes->size() - written, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
+    return SessionProtocol::writeFrame(m_fd, message);
 }
 
 bool SessionClient::send(const std::string& op, const Dictionary& arguments)

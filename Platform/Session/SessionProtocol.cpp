@@ -3,6 +3,9 @@
 #include "PlatformPaths.h"
 #include "PropertyList.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace SessionProtocol {
 
 std::optional<Data> frame(const Dictionary& message)
@@ -57,5 +60,22 @@ Dictionary event(const std::string& name, const Dictionary& payload)
 
 std::string socketPath() { return PlatformPaths::runtimeDirectory() + "/platform-session.socket"; }
 std::string lockPath() { return PlatformPaths::runtimeDirectory() + "/platform-session.lock"; }
+
+bool writeFrame(int fd, const Dictionary& message)
+{
+    auto bytes = frame(message);
+    if (!bytes)
+        return false;
+    std::size_t written = 0;
+    while (written < bytes->size()) {
+        auto count = ::send(fd, bytes->data() + written, bytes->size() - written, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
 
 } // namespace SessionProtocol

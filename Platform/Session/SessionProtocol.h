@@ -19,6 +19,9 @@ constexpr std::size_t kMaximumMessageSize = 16 * 1024 * 1024;
 
 // The framed bytes of a message; nullopt when it cannot be encoded or is over the limit.
 std::optional<Data> frame(const Dictionary& message);
+// Sends the framed message on a stream socket, all of it (retrying interrupted and partial sends, never
+// raising SIGPIPE); false when it cannot be framed or the peer is gone. Callers serialise their writes.
+bool writeFrame(int fd, const Dictionary& message);
 
 enum class ParseStatus { Incomplete, Message, Malformed };
 struct Parsed {
