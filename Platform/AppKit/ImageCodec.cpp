@@ -647,7 +647,10 @@ std::optional<Data> encodeTIFF(const BitmapView& bitmap)
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    // LZW with the horizontal predictor, which every TIFF reader understands: icons stored in settings
+    // shrink several times, and the settings file with them.
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (bitmap.hasAlpha) {
         std::uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
