@@ -1,0 +1,329 @@
+#include "EndToEndTest.h"
+
+#include "DefaultsDomainStore.h"
+#include "GroupContainer.h"
+#include "NSPasteboard.h"
+#include "NSUserDefaults.h"
+#include "Session.h"
+#include "SessionConnection.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kQuitNotification = "NSNotificationNameQuitClickora_Clickora";
+
+Dictionary finishedGuide() { return { { "hasShown", Value(true) }, { "version", Value(std::string("2.4.2")) } }; }
+
+} // namespace
+
+EndToEndTest::EndToEndTest()
+    : m_answers("PLATFORM_PRESENTER_ANSWERS", m_home.path("answers").c_str())
+    , m_language("LANGUAGE", "en")
+    , m_lang("LANG", "en_US.UTF-8")
+    // Nothing the application starts (update check, reports) leaves the machine.
+    , m_proxy("http_proxy", "http://127.0.0.1:9")
+    , m_secureProxy("https_proxy", "http://127.0.0.1:9")
+    , m_allProxy("ALL_PROXY", "http://127.0.0.1:9")
+{
+    for (auto* folder : { "Documents", "Desktop", "Downloads", "Pictures", "Music", "Movies", "Applications" })
+        fs::create_directories(m_home.path(folder));
+    std::ofstream(m_home.path("answers")).flush();
+    fs::copy(CLICKORA_STAGED_APP, applicationPath(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // The first-run guide was finished on this machine.
+    auto defaults = NSUserDefaults::initWithSuiteName(CLICKORA_BUNDLE_IDENTIFIER);
+    defaults->setObject(Value(finishedGuide()), "GuidePages");
+    defaults->synchronize();
+
+    m_daemon = std::make_unique<SessionDaemon>();
+    m_session = SessionClient::connect({ .startDaemon = false });
+    if (m_session) {
+        m_session->setEventHandler([this](const std::string& event, const Dictionary& payload) {
+            if (event != "notification")
+                return;
+            std::lock_guard lock(m_notificationsMutex);
+            m_notifications.push_back(payload);
+        });
+    }
+}
+
+EndToEndTest::~EndToEndTest()
+{
+    if (m_finder)
+        m_finder->quit();
+    m_finder.reset();
+    quitApplication();
+    // A process of the installed bundles that is still there (it never reached the session, say) is killed.
+    for (auto pid : installedProcesses()) {
+        ADD_FAILURE() << "a process of the installed application was left running: " << pid;
+        ::kill(pid, SIGKILL);
+    }
+    Session::setCurrent(nullptr);
+    m_session.reset();
+    if (m_daemon)
+        m_daemon->stop();
+}
+
+std::string EndToEndTest::makeFile(const std::string& name, const std::string& contents)
+{
+    auto path = documents() + "/" + name;
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+}
+
+void EndToEndTest::answer(const std::vector<std::string>& lines)
+{
+    std::ofstream out(m_home.path("answers"), std::ios::app);
+    for (auto& line : lines)
+        out << line << "\n";
+}
+
+void EndToEndTest::setAccessibility(bool granted)
+{
+    auto result
+        = request("setPermission", { { "kind", Value(std::string("accessibility")) }, { "granted", Value(granted) } });
+    ASSERT_TRUE(result.ok()) << result.error;
+}
+
+SessionResult EndToEndTest::request(const std::string& op, const Dictionary& arguments)
+{
+    if (!m_session)
+        return SessionResult::failure("sessionUnavailable");
+    return m_session->request(op, arguments);
+}
+
+// As a process of the session opens it: an application it starts gets the opener's environment.
+bool EndToEndTest::openURL(const std::string& url)
+{
+    return request("openURL", { { "url", Value(url) }, { "environment", SessionConnection::currentEnvironment() } })
+        .ok();
+}
+
+std::optional<pid_t> EndToEndTest::applicationPid()
+{
+    auto running = request("runningApplications");
+    if (!running.value.array())
+        return std::nullopt;
+    for (auto& application : *running.value.array()) {
+        auto* identifier = application.find("bundleIdentifier");
+        auto* pid = application.find("pid");
+        if (identifier && identifier->string() && *identifier->string() == CLICKORA_BUNDLE_IDENTIFIER && pid)
+            return static_cast<pid_t>(pid->toInt64().value_or(0));
+    }
+    return std::nullopt;
+}
+
+bool EndToEndTest::waitForApplication()
+{
+    return waitUntil([&] { return applicationPid().has_value(); });
+}
+
+void EndToEndTest::quitApplication()
+{
+    auto pid = applicationPid();
+    if (!pid)
+        return;
+    request("postNotification", { { "name", Value(kQuitNotification) } });
+    if (!waitUntil([&] { return !applicationPid(); }, 10)) {
+        ADD_FAILURE() << "the application did not quit on " << kQuitNotification;
+        ::kill(*pid, SIGKILL);
+        waitUntil([&] { return !applicationPid(); }, 5);
+    }
+}
+
+std::vector<pid_t> EndToEndTest::installedProcesses() const
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (auto& entry : fs::directory_iterator("/proc", error)) {
+        auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto executable = fs::read_symlink(entry.path() / "exe", error);
+        if (!error && executable.string().rfind(applicationPath() + "/", 0) == 0)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+FinderDriver& EndToEndTest::finder()
+{
+    if (!m_finder) {
+        m_finder = std::make_unique<FinderDriver>(FinderDriver::Options { .applicationPath = applicationPath() });
+        auto opened = m_finder->open(documents());
+        EXPECT_TRUE(opened.ok()) << opened.error;
+    }
+    return *m_finder;
+}
+
+std::vector<std::string> EndToEndTest::menuTitles(const std::string& kind, const std::vector<std::string>& selection)
+{
+    std::vector<std::string> titles;
+    finder().open(documents());
+    auto selected = finder().select(selection);
+    EXPECT_TRUE(selected.ok()) << selected.error;
+    auto result = finder().menu(kind);
+    EXPECT_TRUE(result.ok()) << result.error;
+    auto* menu = result.value.find("menu");
+    auto* items = menu ? menu->find("items") : nullptr;
+    if (!items || !items->array())
+        return titles;
+    for (auto& item : *items->array()) {
+        auto* separator = item.find("separator");
+        auto* hidden = item.find("hidden");
+        if (hidden && hidden->toBool().value_or(false))
+            continue;
+        auto* title = item.find("title");
+        titles.push_back(separator && separator->toBool().value_or(false) ? "---"
+                : title && title->string()                                ? *title->string()
+                                                                          : "");
+    }
+    return titles;
+}
+
+SessionResult EndToEndTest::click(
+    const std::string& kind, const std::vector<std::string>& selection, const std::vector<std::string>& titles)
+{
+    // The application's moves bring other windows to the front.
+    auto opened = finder().open(documents());
+    if (!opened.ok())
+        return opened;
+    auto selected = finder().select(selection);
+    if (!selected.ok())
+        return selected;
+    auto menu = finder().menu(kind);
+    if (!menu.ok())
+        return menu;
+    return finder().click(titles);
+}
+
+std::optional<std::string> EndToEndTest::pasteboardString()
+{
+    return NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString);
+}
+
+void EndToEndTest::subscribe(const std::string& name)
+{
+    auto result = request("subscribe", { { "name", Value(name) } });
+    ASSERT_TRUE(result.ok()) << result.error;
+}
+
+std::vector<Dictionary> EndToEndTest::notifications()
+{
+    std::lock_guard lock(m_notificationsMutex);
+    return m_notifications;
+}
+
+// The group suite's file, as the application and its plug-in reach it (this process holds no entitlement).
+std::shared_ptr<DefaultsDomainStore> EndToEndTest::groupSuite()
+{
+    auto container = containerPathForApplicationGroup(CLICKORA_APP_GROUP);
+    return DefaultsDomainStore::storeForPath(
+        container.value_or(home()) + "/Library/Preferences/" + CLICKORA_APP_GROUP + ".plist");
+}
+
+void EndToEndTest::storeSelection(const Value& selection)
+{
+    auto group = groupSuite();
+    group->setObject("FinderSyncSelectedUrls", selection);
+    group->synchronize();
+}
+
+std::optional<Value> EndToEndTest::storedSelection()
+{
+    auto group = groupSuite();
+    group->synchronize();
+    return group->objectForKey("FinderSyncSelectedUrls");
+}
+
+bool EndToEndTest::copyPathThroughHandOff(const std::string& path)
+{
+    auto index = toolboxIndex("Copy Path");
+    if (!index)
+        return false;
+    // URLs that arrive together are one batch, of which only the first counts: send again until it is seen.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        storeSelection(Value(Array { Value(path) }));
+        openURL("Clickora://finderSync?type=5&index=" + std::to_string(*index));
+        if (waitUntil([&] { return pasteboardString() == path; }, 3))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> EndToEndTest::toolboxIndex(const std::string& finderToolType)
+{
+    auto config = storedConfig();
+    auto found = config.find("toolboxList");
+    if (found == config.end() || !found->second.array())
+        return std::nullopt;
+    auto& list = *found->second.array();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto* type = list[i].find("finderToolType");
+        if (type && type->string() && *type->string() == finderToolType)
+            return i;
+    }
+    return std::nullopt;
+}
+
+Dictionary EndToEndTest::storedConfig()
+{
+    auto defaults = NSUserDefaults::initWithSuiteName(CLICKORA_BUNDLE_IDENTIFIER);
+    defaults->synchronize();
+    return defaults->dictionaryForKey("config").value_or(Dictionary {});
+}
+
+std::string EndToEndTest::applicationLog() const
+{
+    std::ifstream in(m_home.path("run") + "/" + CLICKORA_BUNDLE_IDENTIFIER + ".log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> EndToEndTest::pwnedFiles() const
+{
+    std::vector<std::string> found;
+    for (auto& root : { fs::path(home()), fs::temp_directory_path(), fs::current_path() }) {
+        std::error_code error;
+        // Only the folder itself below the shared folders; the whole tree below the home.
+        if (root == fs::path(home())) {
+            for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+                 it != fs::recursive_directory_iterator(); it.increment(error)) {
+                if (it->path().filename() == "pwned")
+                    found.push_back(it->path().string());
+            }
+        } else if (fs::exists(root / "pwned", error)) {
+            found.push_back((root / "pwned").string());
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> EndToEndTest::names(const std::string& folder)
+{
+    std::vector<std::string> result;
+    std::error_code error;
+    for (auto& entry : fs::directory_iterator(folder, error))
+        result.push_back(entry.path().filename().string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+bool EndToEndTest::waitUntil(const std::function<bool()>& condition, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}

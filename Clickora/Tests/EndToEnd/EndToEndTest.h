@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DefaultsDomainStore.h"
+#include "FinderDriver.h"
+#include "SessionClient.h"
+#include "SessionDaemon.h"
+#include "TemporaryDirectory.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Base of the end-to-end tests: a fresh home, runtime folder and session daemon for each test, the staged
+// application installed in the home's Applications folder with its first-run guide marked as finished, and
+// the real executables (application, plug-in, Finder stand-in, tools) on top. The application and the daemon
+// are stopped when the test ends.
+class EndToEndTest : public testing::Test {
+protected:
+    EndToEndTest();
+    ~EndToEndTest() override;
+
+    std::string home() const { return m_home.home(); }
+    std::string documents() const { return m_home.path("Documents"); }
+    std::string desktop() const { return m_home.path("Desktop"); }
+    std::string applicationPath() const { return m_home.path("Applications/Clickora.app"); }
+    // Writes a file in Documents and returns its path.
+    std::string makeFile(const std::string& name, const std::string& contents = "contents");
+
+    // Lines answering the application's dialogs, in the order they are asked; read as they come.
+    void answer(const std::vector<std::string>& lines);
+    // The accessibility permission of the session, which the synthetic keystrokes need.
+    void setAccessibility(bool granted);
+
+    SessionResult request(const std::string& op, const Dictionary& arguments = {});
+    bool openURL(const std::string& url);
+    // The application's process, when it runs.
+    std::optional<pid_t> applicationPid();
+    // Waits for the application to run and to have finished launching (its log says so).
+    bool waitForApplication();
+    void quitApplication();
+    // Processes running an executable of the installed bundles.
+    std::vector<pid_t> installedProcesses() const;
+
+    // The Finder stand-in hosting the installed plug-in, with a window on Documents; started on first use.
+    FinderDriver& finder();
+    // The top-level titles of the plug-in's menu of that kind for the selection ("---" for a separator).
+    std::vector<std::string> menuTitles(const std::string& kind, const std::vector<std::string>& selection);
+    // Clicks an item of a menu of that kind for the selection.
+    SessionResult click(
+        const std::string& kind, const std::vector<std::string>& selection, const std::vector<std::string>& titles);
+
+    std::optional<std::string> pasteboardString();
+    // Distributed notifications of that name from now on, as the session delivers them.
+    void subscribe(const std::string& name);
+    std::vector<Dictionary> notifications();
+    // The group suite's "FinderSyncSelectedUrls", as the plug-in leaves it for the application.
+    void storeSelection(const Value& selection);
+    std::optional<Value> storedSelection();
+    std::shared_ptr<DefaultsDomainStore> groupSuite();
+    // Hands the path to the running application's Copy Path tool and waits until the pasteboard shows it;
+    // what was sent before has been handled by then.
+    bool copyPathThroughHandOff(const std::string& path);
+    // The position of the Finder tool with that title in the stored toolbox list.
+    std::optional<std::size_t> toolboxIndex(const std::string& finderToolType);
+    // The dictionary stored under "config" in the application's standard defaults.
+    Dictionary storedConfig();
+    std::string applicationLog() const;
+    std::string daemonLog() const { return m_daemon ? m_daemon->log() : std::string(); }
+    // Every name below the home folder and below the temporary folder that is called "pwned".
+    std::vector<std::string> pwnedFiles() const;
+    // Sorted names in a folder.
+    static std::vector<std::string> names(const std::string& folder);
+
+    // Polls the condition until it holds or the deadline (real seconds) passes.
+    static bool waitUntil(const std::function<bool()>& condition, double seconds = 15);
+
+private:
+    ScopedPlatformHome m_home;
+    ScopedEnvironment m_answers;
+    ScopedEnvironment m_language;
+    ScopedEnvironment m_lang;
+    ScopedEnvironment m_proxy;
+    ScopedEnvironment m_secureProxy;
+    ScopedEnvironment m_allProxy;
+    std::unique_ptr<SessionDaemon> m_daemon;
+    std::shared_ptr<SessionClient> m_session;
+    std::unique_ptr<FinderDriver> m_finder;
+    std::mutex m_notificationsMutex;
+    std::vector<Dictionary> m_notifications;
+};
