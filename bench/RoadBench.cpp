@@ -37,11 +37,11 @@ struct Road {
     {
         std::filesystem::create_directories(documents);
         std::filesystem::create_directories(home.path("Applications"));
-        std::filesystem::copy(CLICKORA_STAGED_APP, home.path("Applications/Clickora.app"),
-            std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            CLICKORA_STAGED_APP, home.path("Applications/Clickora.app"), std::filesystem::copy_options::recursive);
         auto defaults = NSUserDefaults::initWithSuiteName(kBundleIdentifier);
-        defaults->setObject(Value(Dictionary { { "hasShown", Value(true) }, { "version", Value("2.4.2") } }),
-            "GuidePages");
+        defaults->setObject(
+            Value(Dictionary { { "hasShown", Value(true) }, { "version", Value("2.4.2") } }), "GuidePages");
         defaults->synchronize();
         for (auto* name : { "one.txt", "two.txt" })
             std::ofstream(documents + "/" + name) << name;

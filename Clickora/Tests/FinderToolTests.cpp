@@ -1,6 +1,7 @@
 #include "AVAudioPlayer.h"
 #include "AppManager.h"
 #include "Config.h"
+#include "ExecutorTestFixture.h"
 #include "FinderToolModel.h"
 #include "LogCapture.h"
 #include "ModelTestEnvironment.h"
@@ -40,43 +41,14 @@ const std::vector<std::string> kHostileNames {
     "caf\xe9 \xff.txt",
 };
 
-// Tools on real files in the run's home: "Work" is covered by a stored grant, "Locked" by none (its access
-// panel is answered by the scripted presenter).
-class FinderToolTest : public PlatformTestFixture {
+// Tools on real files: "Work" is covered by a stored grant, "Locked" by none (its access panel is answered by
+// the scripted presenter).
+class FinderToolTest : public ExecutorTestFixture {
 protected:
-    void SetUp() override
-    {
-        PlatformTestFixture::SetUp();
-        m_work = ModelTestEnvironment::home() + "/Work";
-        m_locked = ModelTestEnvironment::home() + "/Locked";
-        m_desktop = ModelTestEnvironment::home() + "/Desktop";
-        for (auto& folder : { m_work, m_locked, m_desktop }) {
-            fs::remove_all(folder);
-            fs::create_directories(folder);
-        }
-        SecurityScopedBookmark::resetForTesting();
-        auto work = NSURL::fileURLWithPath(m_work, true);
-        auto bookmark = SecurityScopedBookmark::bookmarkData(*work, NSURLBookmarkCreationWithSecurityScope);
-        ASSERT_TRUE(bookmark);
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setObject(Value(Dictionary { { work->absoluteString(), Value(*bookmark) } }), "QZBookmarkDatas");
-        defaults->synchronize();
-        Presenter::setCurrent(m_presenter);
-        AppManager::shared()->setConfig(std::make_shared<Config>());
-        AVAudioPlayer::clearPlayLog();
-    }
     void TearDown() override
     {
-        clock().runUntilIdle();
-        EXPECT_EQ(m_presenter->pendingAnswerCount(), 0u);
-        Presenter::setCurrent(nullptr);
-        AppManager::shared()->setConfig(nullptr);
-        NSUserDefaults::standardUserDefaults()->removeObjectForKey("QZBookmarkDatas");
         NSScreen::resetScreens();
-        EXPECT_FALSE(fs::exists("pwned"));
-        for (auto& folder : { m_work, m_locked, m_desktop })
-            fs::remove_all(folder);
-        PlatformTestFixture::TearDown();
+        ExecutorTestFixture::TearDown();
     }
 
     static void run(FinderToolType type, const std::vector<std::string>& paths)
@@ -89,17 +61,6 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path) << contents;
         return path;
-    }
-    static std::vector<std::string> sounds()
-    {
-        std::vector<std::string> names;
-        for (auto& record : AVAudioPlayer::playLog())
-            names.push_back(String::lastPathComponent(record.path));
-        return names;
-    }
-    static std::vector<std::string> contents(const std::string& folder)
-    {
-        return NSFileManager::defaultManager()->contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string> {});
     }
     static std::string linkTarget(const std::string& path)
     {
@@ -114,11 +75,6 @@ protected:
         struct stat info;
         return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
-
-    std::string m_work;
-    std::string m_locked;
-    std::string m_desktop;
-    std::shared_ptr<ScriptedPresenter> m_presenter = std::make_shared<ScriptedPresenter>();
 };
 
 TEST_F(FinderToolTest, EntryLogsTheToolAndThePaths)
@@ -156,12 +112,12 @@ TEST_F(FinderToolTest, RefusedAccessAsksForTheRightFolderAndDoesNothing)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto shown = m_presenter->panels().size();
-        m_presenter->cancelPanel();
+        auto shown = m_scripted->panels().size();
+        m_scripted->cancelPanel();
         run(c.type, c.paths);
         clock().runUntilIdle();
-        ASSERT_EQ(m_presenter->panels().size(), shown + 1);
-        EXPECT_EQ(m_presenter->panels().back().directoryURL->path(), c.asked);
+        ASSERT_EQ(m_scripted->panels().size(), shown + 1);
+        EXPECT_EQ(m_scripted->panels().back().directoryURL->path(), c.asked);
     }
     EXPECT_TRUE(contents(m_desktop).empty());
     EXPECT_THAT(contents(m_locked), ElementsAre("Photos", "b", "notes.txt"));
@@ -178,7 +134,7 @@ TEST_F(FinderToolTest, ToolsNotCarriedOutYetAskForNothing)
             FinderToolType::hideOrShowFileExtension, FinderToolType::fixGarbledFilename })
         run(type, { file });
     clock().runUntilIdle();
-    EXPECT_TRUE(m_presenter->panels().empty());
+    EXPECT_TRUE(m_scripted->panels().empty());
     EXPECT_THAT(contents(m_locked), ElementsAre("a.txt"));
     EXPECT_TRUE(sounds().empty());
 }
@@ -222,7 +178,7 @@ TEST_F(FinderToolTest, OneFailedShortcutLowersTheSoundAndTheOthersAreStillMade)
 TEST_F(FinderToolTest, WorkAfterTheAccessPanelPlaysNoSound)
 {
     auto file = write(m_locked + "/a.txt");
-    m_presenter->choosePaths({ m_locked });
+    m_scripted->choosePaths({ m_locked });
     run(FinderToolType::sendShortcutToDesktop, { file });
     EXPECT_TRUE(contents(m_desktop).empty());
     clock().runUntilIdle();
@@ -256,7 +212,7 @@ TEST_F(FinderToolTest, CopyNamesAndPaths)
         run(c.type, c.paths);
         EXPECT_EQ(pasteboardText(), c.text);
     }
-    EXPECT_TRUE(m_presenter->panels().empty());
+    EXPECT_TRUE(m_scripted->panels().empty());
     EXPECT_TRUE(sounds().empty());
 }
 
@@ -301,7 +257,7 @@ TEST_F(FinderToolTest, WallpaperOfTheFirstFileOnTheMainScreenOnly)
     run(FinderToolType::setAsWallpaper, { m_locked + "/missing.png" });
     EXPECT_EQ(workspace->desktopImageURLForScreen(NSScreen::screens()[0])->path(), first);
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(m_presenter->panels().empty());
+    EXPECT_TRUE(m_scripted->panels().empty());
     EXPECT_TRUE(sounds().empty());
 }
 

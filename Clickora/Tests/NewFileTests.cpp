@@ -2,6 +2,7 @@
 #include "AppManager.h"
 #include "Config.h"
 #include "Const.h"
+#include "ExecutorTestFixture.h"
 #include "InProcessSession.h"
 #include "LogCapture.h"
 #include "ModelTestEnvironment.h"
@@ -61,34 +62,18 @@ std::string read(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class NewFileTest : public PlatformTestFixture {
+// New files in "Work" and on the Desktop, both covered by stored grants; the templates copied into the group
+// container as the start does.
+class NewFileTest : public ExecutorTestFixture {
 protected:
+    std::vector<std::string> grantedFolders() const override { return { m_work, m_desktop }; }
+    std::shared_ptr<Presenter> presenter() const override { return m_presenter; }
+
     void SetUp() override
     {
-        PlatformTestFixture::SetUp();
-        m_work = ModelTestEnvironment::home() + "/Work";
-        m_locked = ModelTestEnvironment::home() + "/Locked";
-        m_desktop = ModelTestEnvironment::home() + "/Desktop";
-        for (auto& folder : { m_work, m_locked, m_desktop }) {
-            fs::remove_all(folder);
-            fs::create_directories(folder);
-        }
-        SecurityScopedBookmark::resetForTesting();
-        Dictionary grants;
-        for (auto& folder : { m_work, m_desktop }) {
-            auto url = NSURL::fileURLWithPath(folder, true);
-            grants[url->absoluteString()]
-                = Value(*SecurityScopedBookmark::bookmarkData(*url, NSURLBookmarkCreationWithSecurityScope));
-        }
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setObject(Value(grants), "QZBookmarkDatas");
-        defaults->synchronize();
+        ExecutorTestFixture::SetUp();
         removeAllNewFileTemplate();
         copyNewFileTemplateToGroup();
-        m_config = std::make_shared<Config>();
-        AppManager::shared()->setConfig(m_config);
-        Presenter::setCurrent(m_presenter);
-        AVAudioPlayer::clearPlayLog();
         m_observer = NSDistributedNotificationCenter::defaultCenter()->addObserverForName(
             NSWorkspaceFileViewerSelectNotification, nullptr, nullptr,
             [this](auto& notification) { m_revealed.push_back(*notification->userInfo()); });
@@ -97,14 +82,7 @@ protected:
     {
         clock().runUntilIdle();
         NSDistributedNotificationCenter::defaultCenter()->removeObserver(m_observer.get());
-        EXPECT_EQ(m_scripted->pendingAnswerCount(), 0u);
-        Presenter::setCurrent(nullptr);
-        AppManager::shared()->setConfig(nullptr);
-        NSUserDefaults::standardUserDefaults()->removeObjectForKey("QZBookmarkDatas");
-        EXPECT_FALSE(fs::exists("pwned"));
-        for (auto& folder : { m_work, m_locked, m_desktop })
-            fs::remove_all(folder);
-        PlatformTestFixture::TearDown();
+        ExecutorTestFixture::TearDown();
     }
 
     NewFileModelRef entry(const std::string& suffix) const
@@ -121,17 +99,6 @@ protected:
         entry(suffix)->execute(paths);
         clock().runUntilIdle();
     }
-    static std::vector<std::string> sounds()
-    {
-        std::vector<std::string> names;
-        for (auto& record : AVAudioPlayer::playLog())
-            names.push_back(String::lastPathComponent(record.path));
-        return names;
-    }
-    static std::vector<std::string> contents(const std::string& folder)
-    {
-        return NSFileManager::defaultManager()->contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string> {});
-    }
     // The paths the file viewer was asked to select, with the root of each viewer.
     std::vector<std::pair<std::string, std::string>> revealed() const
     {
@@ -143,11 +110,6 @@ protected:
         return found;
     }
 
-    std::string m_work;
-    std::string m_locked;
-    std::string m_desktop;
-    std::shared_ptr<Config> m_config;
-    std::shared_ptr<ScriptedPresenter> m_scripted = std::make_shared<ScriptedPresenter>();
     std::shared_ptr<SavePanelPresenter> m_presenter = std::make_shared<SavePanelPresenter>(m_scripted);
     NSObjectRef m_observer;
     std::vector<Dictionary> m_revealed;

@@ -12,9 +12,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
-#include <fmt/format.h>
 #include <string>
 
 namespace {
