@@ -91,7 +91,7 @@ void FinderSync::start()
 
 std::shared_ptr<Config> FinderSync::groupConfig()
 {
-    auto stored = QZUserDefaults::shared().objectForGroupKey("config");
+    auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
     if (!stored || !stored->isDictionary())
         return nullptr;
     return makeObject<Config>(*stored->dictionary());

@@ -166,6 +166,11 @@ std::optional<Value> QZUserDefaults::objectForGroupKey(const std::string& key) c
         m_groupDefaults, std::optional<Value>(), [&](NSUserDefaults& suite) { return suite.objectForKey(key); });
 }
 
+std::shared_ptr<const Value> QZUserDefaults::sharedObjectForGroupKey(const std::string& key) const
+{
+    return m_groupDefaults ? m_groupDefaults->sharedObjectForKey(key) : nullptr;
+}
+
 void QZUserDefaults::removeObjectForGroupKey(const std::string& key)
 {
     writeAndSynchronize(m_groupDefaults, [&](NSUserDefaults& suite) { suite.removeObjectForKey(key); });

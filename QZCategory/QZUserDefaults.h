@@ -56,6 +56,8 @@ public:
     // Group family.
     void setObjectForGroupKey(const std::optional<Value>& value, const std::string& key);
     std::optional<Value> objectForGroupKey(const std::string& key) const;
+    // The stored value without a copy (see NSUserDefaults::sharedObjectForKey); nullptr when absent.
+    std::shared_ptr<const Value> sharedObjectForGroupKey(const std::string& key) const;
     void removeObjectForGroupKey(const std::string& key);
     std::optional<std::string> stringForGroupKey(const std::string& key) const;
     std::optional<Array> arrayForGroupKey(const std::string& key) const;

@@ -1,4 +1,5 @@
 #include "AVAudioPlayer.h"
+#include "FileFacts.h"
 #include "LogCapture.h"
 #include "NSFileManager.h"
 #include "QZTool+App.h"
@@ -95,6 +96,33 @@ TEST(QZTool, FileKinds)
     LogCapture log;
     openUrl("not a url at all");
     EXPECT_TRUE(log.contains("打开链接: not a url at all"));
+}
+
+// One menu's answers last as long as its scope (an inner scope changes nothing), never into the next menu.
+TEST(QZTool, FileFactsLastForOneScope)
+{
+    TemporaryDirectory folder;
+    auto manager = NSFileManager::defaultManager();
+    auto changing = NSURL::fileURLWithPath(folder / "changing.png");
+    manager->createDirectoryAtPath(changing->path(), true);
+    {
+        FileFacts menu;
+        EXPECT_EQ(FileFacts::current(), &menu);
+        EXPECT_TRUE(isDirectory(*changing));
+        EXPECT_FALSE(fileConforms(*changing, kUTTypeImage));
+        manager->removeItemAtPath(changing->path());
+        {
+            FileFacts inner;
+            EXPECT_EQ(FileFacts::current(), &menu);
+            EXPECT_TRUE(isDirectory(*changing));
+        }
+        EXPECT_EQ(FileFacts::current(), &menu);
+        EXPECT_TRUE(isDirectory(*changing)) << "remembered for the rest of the menu";
+        EXPECT_FALSE(fileConforms(*changing, kUTTypeImage));
+    }
+    EXPECT_EQ(FileFacts::current(), nullptr);
+    EXPECT_FALSE(isDirectory(*changing));
+    EXPECT_TRUE(fileConforms(*changing, kUTTypeImage));
 }
 
 TEST(QZTool, SoundsPlayFromTheStartThroughOnePlayerEach)

@@ -267,6 +267,17 @@ std::optional<Value> DefaultsDomainStore::objectForKey(const std::string& key)
     return it->second;
 }
 
+std::shared_ptr<const Value> DefaultsDomainStore::sharedObjectForKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    refreshIfChanged();
+    auto it = m_values->find(key);
+    if (it == m_values->end())
+        return nullptr;
+    // Keeps the whole contents alive; a later change copies them first (mutableValues).
+    return std::shared_ptr<const Value>(m_values, &it->second);
+}
+
 Dictionary DefaultsDomainStore::dictionary()
 {
     std::lock_guard lock(m_mutex);
@@ -298,14 +309,12 @@ bool DefaultsDomainStore::writeFile(const Dictionary& contents)
         return false;
     bool written = writeAll(fd, *bytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
+    // The contents are on disk before the rename, so a crash leaves the old file or the complete new one.
+    // The folder is not synced: that would only make the rename itself survive a crash, at a second journal
+    // commit per write.
     if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
-    }
-    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
     }
     return true;
 }

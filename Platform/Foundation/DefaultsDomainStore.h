@@ -29,11 +29,13 @@ public:
     const std::string& path() const { return m_path; }
 
     std::optional<Value> objectForKey(const std::string& key);
+    // The stored value itself, shared instead of copied; it stays as it was when this store changes later.
+    std::shared_ptr<const Value> sharedObjectForKey(const std::string& key);
     Dictionary dictionary();
     // nullopt removes the key. The value must be a property list (the caller checks).
     void setObject(const std::string& key, std::optional<Value> value);
-    // Makes pending changes durable and picks up other processes' changes; false when writing failed (the
-    // changes stay pending).
+    // Writes pending changes (atomically: readers see the old or the new file) and picks up other processes' changes;
+    // false when writing failed (the changes stay pending).
     bool synchronize();
 
 private:

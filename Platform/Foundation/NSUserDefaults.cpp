@@ -159,6 +159,13 @@ std::optional<Value> NSUserDefaults::objectForKey(const std::string& key) const
     return m_fallback ? m_fallback->objectForKey(key) : std::nullopt;
 }
 
+std::shared_ptr<const Value> NSUserDefaults::sharedObjectForKey(const std::string& key) const
+{
+    if (auto value = m_domain->sharedObjectForKey(key))
+        return value;
+    return m_fallback ? m_fallback->sharedObjectForKey(key) : nullptr;
+}
+
 void NSUserDefaults::setObject(const std::optional<Value>& value, const std::string& key)
 {
     if (value && !PropertyList::isEncodable(*value)) {

@@ -36,6 +36,9 @@ public:
     NSUserDefaults(std::shared_ptr<DefaultsDomainStore> domain, std::shared_ptr<DefaultsDomainStore> fallback);
 
     std::optional<Value> objectForKey(const std::string& key) const;
+    // The same value without a copy: shared with the domain's contents and never changed afterwards; nullptr
+    // when absent.
+    std::shared_ptr<const Value> sharedObjectForKey(const std::string& key) const;
     // nullopt removes the key; a value that is no property list is refused and logged.
     void setObject(const std::optional<Value>& value, const std::string& key);
     void removeObjectForKey(const std::string& key);

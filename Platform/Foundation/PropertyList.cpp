@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "BinaryPropertyListReader.h"
+#include "BinaryPropertyListWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -229,6 +230,10 @@ std::optional<Data> encode(const Value& value, Format format)
     // The C library works on NUL-terminated texts; refuse what it would silently cut short.
     if (!isPropertyList(value) || holdsEmbeddedNul(value))
         return std::nullopt;
+    if (format == Format::Binary) {
+        if (auto bytes = BinaryPropertyListWriter::encode(value))
+            return bytes;
+    }
     PlistPtr root(toNode(value));
     if (!root)
         return std::nullopt;

@@ -76,7 +76,7 @@ Config::Config(const Dictionary& json)
 
     auto list = [&](const char* key) {
         auto found = json.find(key);
-        return JsonRead::dictionaries(found == json.end() ? nullptr : &found->second);
+        return JsonRead::dictionaryEntries(found == json.end() ? nullptr : &found->second);
     };
     auto newFiles = list("newFileList");
     m_newFileList = newFiles ? NewFileModel::listFromJson(*newFiles) : NewFileModel::defaultList();

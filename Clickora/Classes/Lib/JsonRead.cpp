@@ -44,4 +44,28 @@ std::optional<std::vector<Dictionary>> dictionaries(const Value* value)
     return result;
 }
 
+std::optional<std::vector<const Dictionary*>> dictionaryEntries(const Value* value)
+{
+    if (!value || !value->isArray())
+        return std::nullopt;
+    std::vector<const Dictionary*> result;
+    result.reserve(value->array()->size());
+    for (auto& element : *value->array()) {
+        auto* entry = element.dictionary();
+        if (!entry)
+            return std::nullopt;
+        result.push_back(entry);
+    }
+    return result;
+}
+
+std::vector<const Dictionary*> entriesOf(const std::vector<Dictionary>& list)
+{
+    std::vector<const Dictionary*> result;
+    result.reserve(list.size());
+    for (auto& entry : list)
+        result.push_back(&entry);
+    return result;
+}
+
 } // namespace JsonRead

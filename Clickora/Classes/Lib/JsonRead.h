@@ -15,4 +15,8 @@ std::optional<std::int64_t> integer(const Dictionary& json, const std::string& k
 std::optional<Data> data(const Dictionary& json, const std::string& key);
 // An array every element of which is a dictionary; none for anything else.
 std::optional<std::vector<Dictionary>> dictionaries(const Value* value);
+// The same as pointers into the value, without copies; valid while the value lives unchanged.
+std::optional<std::vector<const Dictionary*>> dictionaryEntries(const Value* value);
+// Pointers to the elements of the list.
+std::vector<const Dictionary*> entriesOf(const std::vector<Dictionary>& list);
 } // namespace JsonRead

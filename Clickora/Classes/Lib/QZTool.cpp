@@ -1,5 +1,6 @@
 #include "QZTool.h"
 
+#include "FileFacts.h"
 #include "MenuModelServices.h"
 #include "NSFileManager.h"
 #include "NSString.h"
@@ -20,8 +21,12 @@ std::string lowercased(std::string text)
 
 bool isDirectoryPath(const std::string& path)
 {
-    bool directory = false;
-    return NSFileManager::defaultManager()->fileExistsAtPath(path, &directory) && directory;
+    auto ask = [&] {
+        bool directory = false;
+        return NSFileManager::defaultManager()->fileExistsAtPath(path, &directory) && directory;
+    };
+    auto* facts = FileFacts::current();
+    return facts ? facts->isDirectory(path, ask) : ask();
 }
 
 } // namespace
@@ -39,11 +44,16 @@ bool isDirectory(const NSURL& url) { return isDirectoryPath(url.path()); }
 
 bool fileConforms(const NSURL& url, const std::string& typeIdentifier)
 {
-    if (isDirectory(url))
-        return false;
-    auto identifier = UTTypeCreatePreferredIdentifierForTag(
-        kUTTagClassFilenameExtension, lowercased(NSString::pathExtension(url.path())));
-    return identifier && UTTypeConformsTo(*identifier, typeIdentifier);
+    auto path = url.path();
+    auto ask = [&] {
+        if (isDirectoryPath(path))
+            return false;
+        auto identifier = UTTypeCreatePreferredIdentifierForTag(
+            kUTTagClassFilenameExtension, lowercased(NSString::pathExtension(path)));
+        return identifier && UTTypeConformsTo(*identifier, typeIdentifier);
+    };
+    auto* facts = FileFacts::current();
+    return facts ? facts->conforms(path, typeIdentifier, ask) : ask();
 }
 
 bool isArchiveFile(const NSURL& url)

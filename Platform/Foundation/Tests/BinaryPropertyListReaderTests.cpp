@@ -2,8 +2,27 @@
 #include "PropertyList.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 namespace {
+
+// The C library's own binary form of XML property-list bytes.
+std::optional<Data> libraryBinary(const Data& xml)
+{
+    plist_t root = nullptr;
+    plist_from_xml(reinterpret_cast<const char*>(xml.data()), static_cast<uint32_t>(xml.size()), &root);
+    if (!root)
+        return std::nullopt;
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    plist_free(root);
+    if (!bytes)
+        return std::nullopt;
+    Data binary(bytes, bytes + length);
+    plist_to_bin_free(bytes);
+    return binary;
+}
 
 Value richValue()
 {
@@ -31,9 +50,10 @@ Value richValue()
 TEST(BinaryPropertyListReader, ReadsWhatTheLibraryWritesAsTheLibraryWould)
 {
     auto value = richValue();
-    auto binary = PropertyList::encode(value, PropertyList::Format::Binary);
     auto xml = PropertyList::encode(value, PropertyList::Format::XML);
-    ASSERT_TRUE(binary && xml);
+    ASSERT_TRUE(xml);
+    auto binary = libraryBinary(*xml);
+    ASSERT_TRUE(binary);
     std::string_view bytes(reinterpret_cast<const char*>(binary->data()), binary->size());
     auto fast = BinaryPropertyListReader(bytes).read();
     ASSERT_TRUE(fast);

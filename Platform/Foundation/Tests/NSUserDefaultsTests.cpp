@@ -274,6 +274,30 @@ TEST_F(NSUserDefaultsTest, ObjectsOfOneDomainShareTheirChanges)
     EXPECT_EQ(second->stringForKey("key"), "unsynchronized");
 }
 
+// A shared read is a snapshot: later writes, in this process or another, never change what it points at.
+TEST_F(NSUserDefaultsTest, SharedReadsStayAsTheyWereRead)
+{
+    auto group = NSUserDefaults::initWithSuiteName(kGroup);
+    Dictionary config { { "list", Value(Array { Value("first") }) } };
+    group->setObject(Value(config), "config");
+    ASSERT_TRUE(group->synchronize());
+    EXPECT_EQ(group->sharedObjectForKey("missing"), nullptr);
+    auto before = group->sharedObjectForKey("config");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(*before, Value(config));
+
+    group->setObject(Value("changed"), "config");
+    group->setObject(Value(1), "other");
+    EXPECT_EQ(*before, Value(config));
+    EXPECT_EQ(*group->sharedObjectForKey("config"), Value("changed"));
+
+    auto synchronized = group->sharedObjectForKey("config");
+    ASSERT_TRUE(group->synchronize());
+    ASSERT_EQ(waitForChild(spawnChild("write", "config")), 0);
+    EXPECT_EQ(*synchronized, Value("changed")) << "another process's write replaces the contents, not the value";
+    EXPECT_EQ(*group->sharedObjectForKey("config"), Value("child"));
+}
+
 TEST_F(NSUserDefaultsTest, DamagedFileIsMovedAsideNotOverwritten)
 {
     std::vector<std::string> log;

@@ -1,6 +1,7 @@
 #include "RightMenu.h"
 
 #include "CGGeometry.h"
+#include "FileFacts.h"
 #include "FinderToolModel.h"
 #include "MenuImage.h"
 #include "MenuModelServices.h"
@@ -64,8 +65,9 @@ NSMenuRef RightMenu::menuForSelectedFileUrls(const std::vector<std::shared_ptr<N
     m_target = target;
     m_isToolbarItem = isToolbarItem;
     m_iCloudFinderMethodIndex = iCloudFinderMethodIndex;
+    FileFacts facts;
 
-    auto stored = QZUserDefaults::shared().objectForGroupKey("config");
+    auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
     if (stored && stored->isDictionary()) {
         m_config = makeObject<Config>(*stored->dictionary());
     } else {
@@ -166,10 +168,15 @@ std::vector<NSMenuItemRef> RightMenu::folderMenuItems(bool showIcon, const std::
         if (!entry)
             continue;
         auto path = entry->expandedPath();
-        auto name = entry->name().empty() ? NSFileManager::defaultManager()->displayNameAtPath(path) : entry->name();
+        auto* facts = FileFacts::current();
+        auto displayName = [&] { return NSFileManager::defaultManager()->displayNameAtPath(path); };
+        auto name = !entry->name().empty() ? entry->name()
+            : facts                        ? facts->displayName(path, displayName)
+                                           : displayName();
         auto item = menuItem(name, action, positionOf(list, entry.get()));
         if (showIcon) {
-            auto icon = MenuModelServices::shared().iconForFile(path);
+            auto iconForFile = [&] { return MenuModelServices::shared().iconForFile(path); };
+            auto icon = facts ? facts->icon(path, iconForFile) : iconForFile();
             auto redrawn = redrawnImage(icon);
             item->setImage(sizedImage(redrawn ? redrawn : icon));
         }

@@ -57,10 +57,15 @@ Dictionary FileIconModel::toJson() const
 
 std::vector<FileIconModelRef> FileIconModel::listFromJson(const std::vector<Dictionary>& json)
 {
+    return listFromJson(JsonRead::entriesOf(json));
+}
+
+std::vector<FileIconModelRef> FileIconModel::listFromJson(const std::vector<const Dictionary*>& json)
+{
     std::vector<FileIconModelRef> list;
     list.reserve(json.size());
-    for (auto& entry : json)
-        list.push_back(makeObject<FileIconModel>(entry));
+    for (auto* entry : json)
+        list.push_back(makeObject<FileIconModel>(*entry));
     return list;
 }
 

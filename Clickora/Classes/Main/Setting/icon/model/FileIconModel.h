@@ -37,6 +37,7 @@ public:
     static void deleteCustomIcon(const std::vector<std::string>& paths);
 
     static std::vector<FileIconModelRef> listFromJson(const std::vector<Dictionary>& json);
+    static std::vector<FileIconModelRef> listFromJson(const std::vector<const Dictionary*>& json);
     // Application only.
     static Array jsonList(const std::vector<FileIconModelRef>& list);
     // The 20 built-in icons from the bundle's images, enabled; fresh on every call, names looked up now.

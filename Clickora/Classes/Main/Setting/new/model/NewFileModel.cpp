@@ -47,10 +47,15 @@ Dictionary NewFileModel::toJson() const
 
 std::vector<NewFileModelRef> NewFileModel::listFromJson(const std::vector<Dictionary>& json)
 {
+    return listFromJson(JsonRead::entriesOf(json));
+}
+
+std::vector<NewFileModelRef> NewFileModel::listFromJson(const std::vector<const Dictionary*>& json)
+{
     std::vector<NewFileModelRef> list;
     list.reserve(json.size());
-    for (auto& entry : json)
-        list.push_back(makeObject<NewFileModel>(entry));
+    for (auto* entry : json)
+        list.push_back(makeObject<NewFileModel>(*entry));
     return list;
 }
 

@@ -41,6 +41,7 @@ public:
     Dictionary toJson() const;
 
     static std::vector<NewFileModelRef> listFromJson(const std::vector<Dictionary>& json);
+    static std::vector<NewFileModelRef> listFromJson(const std::vector<const Dictionary*>& json);
     // Application only.
     static Array jsonList(const std::vector<NewFileModelRef>& list);
     // The 16 templates of a new installation; fresh on every call.

@@ -26,10 +26,15 @@ Dictionary PathModel::toJson() const { return { { "name", m_name }, { "path", m_
 
 std::vector<PathModelRef> PathModel::listFromJson(const std::vector<Dictionary>& json)
 {
+    return listFromJson(JsonRead::entriesOf(json));
+}
+
+std::vector<PathModelRef> PathModel::listFromJson(const std::vector<const Dictionary*>& json)
+{
     std::vector<PathModelRef> list;
     list.reserve(json.size());
-    for (auto& entry : json)
-        list.push_back(makeObject<PathModel>(entry));
+    for (auto* entry : json)
+        list.push_back(makeObject<PathModel>(*entry));
     return list;
 }
 

@@ -31,6 +31,7 @@ public:
     void execute(const std::vector<std::string>& urls, int type) const;
 
     static std::vector<PathModelRef> listFromJson(const std::vector<Dictionary>& json);
+    static std::vector<PathModelRef> listFromJson(const std::vector<const Dictionary*>& json);
     // Application only.
     static Array jsonList(const std::vector<PathModelRef>& list);
     // "~/Downloads", "~/Pictures", "~/Music", "~/Movies", "~/Documents", unnamed; fresh on every call.

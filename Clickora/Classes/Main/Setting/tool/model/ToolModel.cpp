@@ -120,19 +120,28 @@ ToolModelList ToolModel::defaultList()
     return list;
 }
 
-ToolModelList ToolModel::listFromJson(std::vector<Dictionary> json)
+ToolModelList ToolModel::listFromJson(const std::vector<Dictionary>& json)
+{
+    return listFromJson(JsonRead::entriesOf(json));
+}
+
+ToolModelList ToolModel::listFromJson(std::vector<const Dictionary*> json)
 {
     bool hasDissolve = std::any_of(json.begin(), json.end(),
-        [](const Dictionary& entry) { return JsonRead::string(entry, "name") == std::string("Dissolve Folder"); });
+        [](const Dictionary* entry) { return JsonRead::string(*entry, "name") == std::string("Dissolve Folder"); });
     // Lists stored before these two tools existed get them at their default positions; a list too short to
     // have those positions is left as it is.
+    Dictionary dissolveFolder, setAsWallpaper;
     if (!hasDissolve && json.size() >= 6) {
-        json.insert(json.begin() + 6, FinderToolModel(FinderToolType::dissolveFolder, true).toJson());
-        json.insert(json.begin() + 7, FinderToolModel(FinderToolType::setAsWallpaper, true).toJson());
+        dissolveFolder = FinderToolModel(FinderToolType::dissolveFolder, true).toJson();
+        setAsWallpaper = FinderToolModel(FinderToolType::setAsWallpaper, true).toJson();
+        json.insert(json.begin() + 6, &dissolveFolder);
+        json.insert(json.begin() + 7, &setAsWallpaper);
     }
     ToolModelList list;
     list.reserve(json.size());
-    for (auto& entry : json) {
+    for (auto* pointer : json) {
+        auto& entry = *pointer;
         auto raw = JsonRead::integer(entry, "type");
         auto type = raw && *raw <= std::numeric_limits<std::uint8_t>::max() ? fromRaw<ToolType>(*raw) : std::nullopt;
         if (!type)

@@ -49,7 +49,8 @@ public:
     static ToolModelList defaultList();
     // The records of a stored list, with "Dissolve Folder" and "Set as Wallpaper" added when missing;
     // dictionaries without a valid "type" are dropped.
-    static ToolModelList listFromJson(std::vector<Dictionary> json);
+    static ToolModelList listFromJson(const std::vector<Dictionary>& json);
+    static ToolModelList listFromJson(std::vector<const Dictionary*> json);
     // Application only: the dictionary form of every record, in order.
     static Array jsonList(const ToolModelList& list);
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Encodes a value in the binary property-list form ("bplist00") straight from the value type, without
+// building the C library's node tree: a defaults domain is written whole on every synchronize, and the
+// settings hold megabytes of icon data. Objects are not shared (every occurrence is written), which every
+// reader of the form accepts. PropertyList::encode uses it first and falls back to the library for what it
+// declines (texts that are no valid UTF-8).
+class BinaryPropertyListWriter {
+public:
+    // nullopt when the value holds something the form cannot (null, an object reference, a date beyond the
+    // range the library writes) or something left to the library.
+    static std::optional<Data> encode(const Value& value);
+
+private:
+    struct Object {
+        const Value* value { nullptr };
+        const std::string* key { nullptr };
+        std::vector<uint64_t> references;
+    };
+
+    bool collect(const Value& value, int depth);
+    void write(const Object& object);
+    void writeMarker(uint8_t type, uint64_t count);
+    void writeInteger(uint64_t value);
+    void writeString(const std::string& text);
+    void writeBigEndian(uint64_t value, size_t size);
+
+    std::vector<Object> m_objects;
+    Data m_bytes;
+    size_t m_referenceSize { 1 };
+    // The bytes of the texts and data, for reserving the output at once.
+    size_t m_payloadSize { 0 };
+};

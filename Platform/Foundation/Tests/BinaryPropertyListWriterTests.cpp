@@ -1,0 +1,113 @@
+#include "BinaryPropertyListReader.h"
+#include "BinaryPropertyListWriter.h"
+#include "PropertyList.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+namespace {
+
+// What the C library makes of binary bytes, by way of its own XML form and our XML decoding.
+std::optional<Value> libraryReading(const Data& binary)
+{
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(binary.data()), static_cast<uint32_t>(binary.size()), &root);
+    if (!root)
+        return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    if (!xml)
+        return std::nullopt;
+    auto value = PropertyList::decode(std::string_view(xml, length));
+    plist_to_xml_free(xml);
+    return value;
+}
+
+Value sampleValue()
+{
+    Dictionary nested {
+        { "enable", Value(true) },
+        { "off", Value(false) },
+        { "zero", Value(0) },
+        { "small", Value(7) },
+        { "twoBytes", Value(300) },
+        { "fourBytes", Value(70000) },
+        { "negative", Value(-123456789012) },
+        { "large", Value(int64_t(1) << 40) },
+        { "unsigned", Value(uint64_t(42)) },
+        { "real", Value(2.5) },
+        { "date", Value(Date { 700000000.0 }) }, // whole seconds: the XML form keeps no more
+        { "smallData", Value(Data(3, 0x01)) },
+        { "data", Value(Data(300, 0xAB)) },
+        { "ascii", Value("plain") },
+        { "longAscii", Value(std::string(40, 'a')) },
+        { "unicode", Value("点击 Öffnen 😀") },
+        { "empty", Value("") },
+        { "emptyList", Value(Array {}) },
+        { "emptyDictionary", Value(Dictionary {}) },
+        { "名前", Value("non-ASCII key") },
+    };
+    Array list;
+    for (int index = 0; index < 40; ++index)
+        list.emplace_back(Dictionary { { "index", Value(index) }, { "name", Value("item " + std::to_string(index)) } });
+    nested["list"] = Value(list);
+    return Value(Dictionary { { "config", Value(nested) }, { "z", Value(std::string(40, 'z')) } });
+}
+
+TEST(BinaryPropertyListWriter, WritesWhatBothReadersReadBackUnchanged)
+{
+    struct Case {
+        const char* name;
+        Value value;
+    };
+    Array manyObjects; // more than 255 objects: two-byte references
+    for (int index = 0; index < 400; ++index)
+        manyObjects.emplace_back(index);
+    std::vector<Case> cases {
+        { "nested settings", sampleValue() },
+        { "a bare string at the top", Value("top") },
+        { "many objects", Value(manyObjects) },
+        { "offsets beyond 64 KiB", Value(Array { Value(Data(70000, 0x5A)), Value("after"), Value(1) }) },
+    };
+    for (auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        auto bytes = BinaryPropertyListWriter::encode(value);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(libraryReading(*bytes), value);
+        std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        EXPECT_EQ(BinaryPropertyListReader(view).read(), value);
+    }
+}
+
+TEST(BinaryPropertyListWriter, KeepsTheLibrarysFormsOfEdgeValues)
+{
+    // Unsigned values beyond the signed range become reals; dates keep whole microseconds.
+    auto huge = std::numeric_limits<uint64_t>::max();
+    Value value(Array { Value(huge), Value(Date { 1.0000004 }), Value(-1), Value(Date { 700000000.25 }) });
+    auto ours = BinaryPropertyListWriter::encode(value);
+    ASSERT_TRUE(ours);
+    auto read = PropertyList::decode(*ours);
+    ASSERT_TRUE(read && read->array());
+    EXPECT_EQ(read->array()->at(0), Value(static_cast<double>(huge)));
+    EXPECT_EQ(read->array()->at(1), Value(Date { 1.0 }));
+    EXPECT_EQ(read->array()->at(2), Value(-1));
+    EXPECT_EQ(read->array()->at(3), Value(Date { 700000000.25 }));
+}
+
+TEST(BinaryPropertyListWriter, DeclinesWhatItCannotWriteAndEncodeStillDecides)
+{
+    std::string invalidUTF8 = "caf\xE9";
+    // Left to the library, which writes it as it always did.
+    EXPECT_FALSE(BinaryPropertyListWriter::encode(Value(invalidUTF8)));
+    EXPECT_FALSE(BinaryPropertyListWriter::encode(Value(Dictionary { { invalidUTF8, Value(1) } })));
+    EXPECT_TRUE(PropertyList::encode(Value(invalidUTF8)));
+    // Not a property list at all, or a date the form cannot hold here.
+    for (auto& value : { Value(Array { Value(1), Value() }), Value(Date { 1e12 }) }) {
+        EXPECT_FALSE(BinaryPropertyListWriter::encode(value));
+        EXPECT_FALSE(PropertyList::encode(value));
+    }
+}
+
+} // namespace
