@@ -90,6 +90,24 @@ std::vector<std::uint8_t>& NSBitmapImageRep::decodedPixels() const
     return m_pixels;
 }
 
+namespace {
+
+// The straight value of each premultiplied channel value at each opacity, rounded: [alpha * 256 + value].
+const std::vector<std::uint8_t>& unpremultiplyTable()
+{
+    static const auto table = [] {
+        std::vector<std::uint8_t> values(256 * 256, 0);
+        for (unsigned alpha = 1; alpha < 256; ++alpha) {
+            for (unsigned value = 0; value < 256; ++value)
+                values[alpha * 256 + value] = std::uint8_t(std::min(255u, (value * 255u + alpha / 2) / alpha));
+        }
+        return values;
+    }();
+    return table;
+}
+
+} // namespace
+
 std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
     const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride)
 {
@@ -108,8 +126,9 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
                 for (int c = 0; c < 3; ++c)
                     out[c] = std::uint8_t(channels[c]);
             } else {
+                const std::uint8_t* unpremultiply = unpremultiplyTable().data() + alpha * 256;
                 for (int c = 0; c < 3; ++c)
-                    out[c] = alpha == 0 ? 0 : std::uint8_t(std::min(255u, (channels[c] * 255u + alpha / 2) / alpha));
+                    out[c] = unpremultiply[channels[c]];
             }
             out[3] = std::uint8_t(alpha);
             out += 4;
