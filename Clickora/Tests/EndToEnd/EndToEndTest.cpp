@@ -307,6 +307,14 @@ std::vector<std::string> EndToEndTest::pwnedFiles() const
     return found;
 }
 
+std::string EndToEndTest::contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::vector<std::string> EndToEndTest::names(const std::string& folder)
 {
     std::vector<std::string> result;

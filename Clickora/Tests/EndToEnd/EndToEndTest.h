@@ -74,6 +74,8 @@ protected:
     std::vector<std::string> pwnedFiles() const;
     // Sorted names in a folder.
     static std::vector<std::string> names(const std::string& folder);
+    // The bytes of a file; empty when it cannot be read.
+    static std::string contentsOf(const std::string& path);
 
     // Polls the condition until it holds or the deadline (real seconds) passes.
     static bool waitUntil(const std::function<bool()>& condition, double seconds = 15);

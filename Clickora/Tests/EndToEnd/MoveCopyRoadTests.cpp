@@ -8,18 +8,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
-
 TEST_F(EndToEndTest, MoveAndCopyThroughTheFinderNeverOverwrite)
 {
     auto a = makeFile("a.txt", "a");
