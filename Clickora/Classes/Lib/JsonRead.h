@@ -1,8 +1,10 @@
 #pragma once
 
+#include "NSObject.h"
 #include "Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,4 +21,13 @@ std::optional<std::vector<Dictionary>> dictionaries(const Value* value);
 std::optional<std::vector<const Dictionary*>> dictionaryEntries(const Value* value);
 // Pointers to the elements of the list.
 std::vector<const Dictionary*> entriesOf(const std::vector<Dictionary>& list);
+// One record per entry, made from the entry's dictionary, in order.
+template <typename Record> std::vector<std::shared_ptr<Record>> records(const std::vector<const Dictionary*>& entries)
+{
+    std::vector<std::shared_ptr<Record>> list;
+    list.reserve(entries.size());
+    for (auto* entry : entries)
+        list.push_back(makeObject<Record>(*entry));
+    return list;
+}
 } // namespace JsonRead

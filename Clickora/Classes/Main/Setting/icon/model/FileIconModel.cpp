@@ -62,11 +62,7 @@ std::vector<FileIconModelRef> FileIconModel::listFromJson(const std::vector<Dict
 
 std::vector<FileIconModelRef> FileIconModel::listFromJson(const std::vector<const Dictionary*>& json)
 {
-    std::vector<FileIconModelRef> list;
-    list.reserve(json.size());
-    for (auto* entry : json)
-        list.push_back(makeObject<FileIconModel>(*entry));
-    return list;
+    return JsonRead::records<FileIconModel>(json);
 }
 
 std::vector<FileIconModelRef> FileIconModel::defaultList()

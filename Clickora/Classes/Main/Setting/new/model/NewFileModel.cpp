@@ -52,11 +52,7 @@ std::vector<NewFileModelRef> NewFileModel::listFromJson(const std::vector<Dictio
 
 std::vector<NewFileModelRef> NewFileModel::listFromJson(const std::vector<const Dictionary*>& json)
 {
-    std::vector<NewFileModelRef> list;
-    list.reserve(json.size());
-    for (auto* entry : json)
-        list.push_back(makeObject<NewFileModel>(*entry));
-    return list;
+    return JsonRead::records<NewFileModel>(json);
 }
 
 std::vector<NewFileModelRef> NewFileModel::defaultList()

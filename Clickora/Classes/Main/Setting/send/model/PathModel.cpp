@@ -31,11 +31,7 @@ std::vector<PathModelRef> PathModel::listFromJson(const std::vector<Dictionary>&
 
 std::vector<PathModelRef> PathModel::listFromJson(const std::vector<const Dictionary*>& json)
 {
-    std::vector<PathModelRef> list;
-    list.reserve(json.size());
-    for (auto* entry : json)
-        list.push_back(makeObject<PathModel>(*entry));
-    return list;
+    return JsonRead::records<PathModel>(json);
 }
 
 std::vector<PathModelRef> PathModel::defaultSendFileToDirList()
