@@ -1,45 +1,40 @@
 #include "NSAppleEventDescriptor.h"
 
+std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::withValue(DescType type, Value value)
+{
+    auto descriptor = std::make_shared<NSAppleEventDescriptor>(type);
+    descriptor->m_value = std::move(value);
+    return descriptor;
+}
+
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithString(std::string text)
 {
-    auto descriptor = std::make_shared<NSAppleEventDescriptor>(typeUnicodeText);
-    descriptor->m_value = Value(std::move(text));
-    return descriptor;
+    return withValue(typeUnicodeText, Value(std::move(text)));
 }
 
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithBoolean(bool value)
 {
-    auto descriptor = std::make_shared<NSAppleEventDescriptor>(typeBoolean);
-    descriptor->m_value = Value(value);
-    return descriptor;
+    return withValue(typeBoolean, Value(value));
 }
 
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithDouble(double value)
 {
-    auto descriptor = std::make_shared<NSAppleEventDescriptor>(typeIEEE64BitFloatingPoint);
-    descriptor->m_value = Value(value);
-    return descriptor;
+    return withValue(typeIEEE64BitFloatingPoint, Value(value));
 }
 
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithInt32(std::int32_t value)
 {
-    auto descriptor = std::make_shared<NSAppleEventDescriptor>(typeSInt32);
-    descriptor->m_value = Value(std::int64_t(value));
-    return descriptor;
+    return withValue(typeSInt32, Value(std::int64_t(value)));
 }
 
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithDate(Date date)
 {
-    auto descriptor = std::make_shared<NSAppleEventDescriptor>(typeLongDateTime);
-    descriptor->m_value = Value(date);
-    return descriptor;
+    return withValue(typeLongDateTime, Value(date));
 }
 
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithFileURL(const NSURL& url)
 {
-    auto descriptor = std::make_shared<NSAppleEventDescriptor>(typeFileURL);
-    descriptor->m_value = Value(url.absoluteString());
-    return descriptor;
+    return withValue(typeFileURL, Value(url.absoluteString()));
 }
 
 std::shared_ptr<NSAppleEventDescriptor> NSAppleEventDescriptor::descriptorWithDescriptorType(DescType type, Data bytes)

@@ -80,6 +80,8 @@ public:
     }
 
 private:
+    // A descriptor of the type holding the value.
+    static std::shared_ptr<NSAppleEventDescriptor> withValue(DescType type, Value value);
     DescType m_type;
     Value m_value;
     Data m_data;
