@@ -52,9 +52,17 @@ protected:
     void SetUp() override
     {
         SessionTestFixture::SetUp();
+        // The URL without its selection token, and the selection stored under the token when it was opened.
         MenuModelServices::shared().openURL = [this](const std::string& url) {
-            opened.push_back(url);
-            selectionWhenOpened.push_back(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"));
+            auto token = url.find("&selection=");
+            opened.push_back(url.substr(0, token));
+            std::optional<Value> selection;
+            auto pending = QZUserDefaults::shared().dictionaryForGroupKey("FinderSyncSelectedUrls");
+            if (token != std::string::npos && pending) {
+                if (auto found = pending->find(url.substr(token + 11)); found != pending->end())
+                    selection = found->second;
+            }
+            selectionWhenOpened.push_back(selection);
         };
         controller()->setSelection(std::nullopt, nullptr);
         controller()->setDirectoryURLs({});
@@ -270,6 +278,7 @@ TEST_F(FinderSyncTest, TheCommonFolderActionLeavesTheStoredSelectionAlone)
     QZUserDefaults::shared().setObjectForGroupKey(Value(Array { Value("/earlier") }), "FinderSyncSelectedUrls");
     principal->performSelector("commonDir:", item(2));
     EXPECT_EQ(opened, (std::vector<std::string> { "Clickora://finderSync?type=3&index=2" }));
+    EXPECT_FALSE(selectionWhenOpened.back()) << "sent for no selection";
     EXPECT_EQ(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"), Value(Array { Value("/earlier") }));
 }
 
