@@ -11,6 +11,7 @@
 #include "PackwellToolModel.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
+#include "SelectionHandOff.h"
 #include "ServiceToolModel.h"
 #include "SnapbayToolModel.h"
 #include "TemporaryDirectory.h"
@@ -26,15 +27,8 @@ protected:
         auto& services = MenuModelServices::shared();
         // The URL without its selection token, and the selection stored under the token when it was opened.
         services.openURL = [this](const std::string& url) {
-            auto token = url.find("&selection=");
-            opened.push_back(url.substr(0, token));
-            std::optional<Value> selection;
-            auto pending = QZUserDefaults::shared().dictionaryForGroupKey("FinderSyncSelectedUrls");
-            if (token != std::string::npos && pending) {
-                if (auto found = pending->find(url.substr(token + 11)); found != pending->end())
-                    selection = found->second;
-            }
-            selectionWhenOpened.push_back(selection);
+            opened.push_back(url.substr(0, url.find("&selection=")));
+            selectionWhenOpened.push_back(SelectionHandOff::pendingValue(url));
         };
         for (auto key : { "config", "FinderSyncSelectedUrls", "FinderSyncMouseLocation", "FileCut" })
             QZUserDefaults::shared().removeObjectForGroupKey(key);

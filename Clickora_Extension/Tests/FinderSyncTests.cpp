@@ -12,6 +12,7 @@
 #include "NotificationNames.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
+#include "SelectionHandOff.h"
 #include "SessionTestFixture.h"
 #include "TestBundle.h"
 
@@ -54,15 +55,8 @@ protected:
         SessionTestFixture::SetUp();
         // The URL without its selection token, and the selection stored under the token when it was opened.
         MenuModelServices::shared().openURL = [this](const std::string& url) {
-            auto token = url.find("&selection=");
-            opened.push_back(url.substr(0, token));
-            std::optional<Value> selection;
-            auto pending = QZUserDefaults::shared().dictionaryForGroupKey("FinderSyncSelectedUrls");
-            if (token != std::string::npos && pending) {
-                if (auto found = pending->find(url.substr(token + 11)); found != pending->end())
-                    selection = found->second;
-            }
-            selectionWhenOpened.push_back(selection);
+            opened.push_back(url.substr(0, url.find("&selection=")));
+            selectionWhenOpened.push_back(SelectionHandOff::pendingValue(url));
         };
         controller()->setSelection(std::nullopt, nullptr);
         controller()->setDirectoryURLs({});

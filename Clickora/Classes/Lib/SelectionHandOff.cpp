@@ -5,6 +5,7 @@
 #include "QZUserDefaults.h"
 
 #include <charconv>
+#include <cstring>
 #include <fmt/format.h>
 #include <random>
 
@@ -56,6 +57,18 @@ std::optional<std::string> SelectionHandOff::store(const std::vector<std::string
         return std::nullopt;
     }
     return token;
+}
+
+std::optional<Value> SelectionHandOff::pendingValue(const std::string& url)
+{
+    auto item = url.find(std::string("&") + kTokenQueryItem + "=");
+    auto pending = QZUserDefaults::shared().dictionaryForGroupKey(kSelectedUrlsKey);
+    if (item == std::string::npos || !pending)
+        return std::nullopt;
+    auto token = url.substr(item + std::strlen(kTokenQueryItem) + 2);
+    token = token.substr(0, token.find('&'));
+    auto found = pending->find(token);
+    return found == pending->end() ? std::nullopt : std::optional<Value>(found->second);
 }
 
 std::optional<std::vector<std::string>> SelectionHandOff::take(const std::string& token)

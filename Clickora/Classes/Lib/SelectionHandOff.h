@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Value.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,4 +23,7 @@ public:
     // token. An entry that is not a list of strings gives the empty list; paths that are not absolute or
     // hold NUL are dropped with a log line.
     static std::optional<std::vector<std::string>> take(const std::string& token);
+    // The value stored for a hand-off URL's token, left in place; nullopt when the URL carries no token or
+    // nothing is stored under it.
+    static std::optional<Value> pendingValue(const std::string& url);
 };
