@@ -11,6 +11,7 @@
 #include "NSBundle.h"
 #include "NSUserDefaults.h"
 #include "QZUserDefaults.h"
+#include "SelectionHandOff.h"
 #include "Session.h"
 #include "TemporaryDirectory.h"
 
@@ -59,11 +60,15 @@ void BM_HandOffToExecutor(benchmark::State& state)
         return;
     }
     auto application = NSApp();
-    std::vector<std::shared_ptr<NSURL>> urls { NSURL::URLWithString("Clickora://finderSync?type=5&index=3") };
+    std::vector<std::string> paths;
+    for (auto& path : env.selection)
+        paths.push_back(path.string() ? *path.string() : "");
     for (auto _ : state) {
         state.PauseTiming();
         // What the extension stores before it opens the URL.
-        QZUserDefaults::shared().setObjectForGroupKey(Value(env.selection), "FinderSyncSelectedUrls");
+        auto token = SelectionHandOff::store(paths);
+        std::vector<std::shared_ptr<NSURL>> urls { NSURL::URLWithString(
+            "Clickora://finderSync?type=5&index=3&selection=" + token.value_or("")) };
         auto before = env.executed;
         state.ResumeTiming();
         env.delegate->applicationOpenURLs(*application, urls);

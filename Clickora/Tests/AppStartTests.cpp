@@ -17,6 +17,7 @@
 #include "QZTelemetry.h"
 #include "QZUserDefaults.h"
 #include "ScriptedPresenter.h"
+#include "SelectionHandOff.h"
 #include "Session.h"
 #include "StringLocal.h"
 #include "TestBundle.h"
@@ -122,13 +123,13 @@ protected:
             handled.push_back(rawValue(model.finderToolType()) + " " + (urls.empty() ? "" : urls.front()));
         };
     }
-    static std::shared_ptr<NSURL> handOff(const std::string& query)
+    // A click's URL; with a path, the click's selection is stored under the URL's token.
+    static std::shared_ptr<NSURL> handOff(const std::string& query, const std::string& path = "")
     {
-        return NSURL::URLWithString("Clickora://finderSync?" + query);
-    }
-    static void select(const std::string& path)
-    {
-        QZUserDefaults::shared().setObjectForGroupKey(Value(Array { Value(path) }), "FinderSyncSelectedUrls");
+        std::string token;
+        if (!path.empty())
+            token = "&selection=" + SelectionHandOff::store({ path }).value_or("");
+        return NSURL::URLWithString("Clickora://finderSync?" + query + token);
     }
     void launch(const std::shared_ptr<AppDelegate>& delegate)
     {
@@ -295,25 +296,30 @@ TEST_F(AppStartTest, WithoutTheOtherEditionThereIsNoAlert)
     EXPECT_THAT(presenter->alerts(), IsEmpty());
 }
 
-TEST_F(AppStartTest, LaunchByAHandOffHandlesTheLatestBatchAfterTheStart)
+TEST_F(AppStartTest, LaunchByAHandOffHandlesEveryHeldClickAfterTheStart)
 {
     storeGuideShown();
     auto delegate = makeObject<AppDelegate>();
     recordFinderTools(*AppManager::shared());
-    select("/tmp/a.txt");
-    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=1") });
-    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=3") });
+    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=1", "/tmp/a.txt") });
+    // The platform delivers what arrives before launching finished as one batch.
+    delegate->applicationOpenURLs(
+        *NSApp(), { handOff("type=5&index=3", "/tmp/b.txt"), handOff("type=5&index=10007", "/tmp/c.txt") });
     EXPECT_THAT(handled, IsEmpty());
     ASSERT_TRUE(delegate->openUrls());
-    EXPECT_EQ(delegate->openUrls()->size(), 1u);
+    EXPECT_EQ(delegate->openUrls()->size(), 3u);
 
     launch(delegate);
     ASSERT_NE(AppManager::shared()->config(), nullptr);
     auto& tools = AppManager::shared()->config()->toolboxList();
     ASSERT_GT(tools.size(), 3u);
+    auto second = std::dynamic_pointer_cast<FinderToolModel>(tools[1]);
     auto fourth = std::dynamic_pointer_cast<FinderToolModel>(tools[3]);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(fourth, nullptr);
-    EXPECT_THAT(handled, ElementsAre(rawValue(fourth->finderToolType()) + " /tmp/a.txt"));
+    EXPECT_THAT(handled,
+        ElementsAre(rawValue(second->finderToolType()) + " /tmp/a.txt",
+            rawValue(fourth->finderToolType()) + " /tmp/b.txt", "Paste /tmp/c.txt"));
     EXPECT_FALSE(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"));
     EXPECT_TRUE(stored(false));
     EXPECT_TRUE(stored(true));
@@ -329,18 +335,18 @@ TEST_F(AppStartTest, URLsDuringTheGuideAreHandledWhenItFinishes)
 {
     auto delegate = makeObject<AppDelegate>();
     recordFinderTools(*AppManager::shared());
-    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=1") });
+    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=10007") });
     launch(delegate);
     auto manager = AppManager::shared();
     ASSERT_NE(manager->guideWc(), nullptr);
     EXPECT_EQ(manager->config(), nullptr);
 
-    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=2") });
-    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=10007") });
+    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=10007", "/tmp/b.txt") });
+    delegate->applicationOpenURLs(*NSApp(), { handOff("type=5&index=10007", "/tmp/c.txt") });
     EXPECT_THAT(handled, IsEmpty());
     manager->guideDidFinish();
     ASSERT_NE(manager->config(), nullptr);
-    EXPECT_THAT(handled, ElementsAre("Paste "));
+    EXPECT_THAT(handled, ElementsAre("Paste ", "Paste /tmp/b.txt", "Paste /tmp/c.txt"));
 }
 
 TEST_F(AppStartTest, LaunchWithoutURLsActivatesTheApplication)

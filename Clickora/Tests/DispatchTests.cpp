@@ -73,14 +73,26 @@ protected:
         PlatformTestFixture::TearDown();
     }
 
-    void select(Value value) { QZUserDefaults::shared().setObjectForGroupKey(value, kSelectionKey); }
-    bool selectionStored() { return QZUserDefaults::shared().objectForGroupKey(kSelectionKey).has_value(); }
-    void open(const std::string& text)
+    // The selection of a click, stored under the token that open() adds to the URL.
+    void select(Value value)
     {
-        auto url = NSURL::URLWithString(text);
+        QZUserDefaults::shared().setObjectForGroupKey(Value(Dictionary { { kToken, value } }), kSelectionKey);
+    }
+    bool selectionStored()
+    {
+        auto pending = QZUserDefaults::shared().dictionaryForGroupKey(kSelectionKey);
+        return pending && pending->count(kToken);
+    }
+    // A URL with a query carries the token of the selection; a URL sent for no selection has none.
+    void open(const std::string& text, bool withToken = true)
+    {
+        auto url = NSURL::URLWithString(
+            withToken && text.find('?') != std::string::npos ? text + "&selection=" + kToken : text);
         ASSERT_NE(url, nullptr) << text;
         manager->openWithUrls({ url });
     }
+
+    const std::string kToken = "1-pending";
 
     std::shared_ptr<ScriptedPresenter> presenter = std::make_shared<ScriptedPresenter>();
     std::shared_ptr<AppManager> manager;
@@ -179,7 +191,8 @@ TEST_F(DispatchTest, LogLinesOfAHandOffAndOfWhatCannotRun)
     select(Value(Array { Value("/tmp/a.txt") }));
     open("Clickora://finderSync?type=5&index=0");
     EXPECT_THAT(log.lines(),
-        ElementsAre("接收到 url: Clickora://finderSync?type=5&index=0", "右键菜单显示路径: [\"/tmp/a.txt\"]"));
+        ElementsAre("接收到 url: Clickora://finderSync?type=5&index=0&selection=1-pending",
+            "右键菜单显示路径: [\"/tmp/a.txt\"]"));
 
     struct Case {
         const char* query;
@@ -194,6 +207,7 @@ TEST_F(DispatchTest, LogLinesOfAHandOffAndOfWhatCannotRun)
     };
     for (auto& test : cases) {
         SCOPED_TRACE(test.query);
+        select(Value(Array { Value("/tmp/a.txt") }));
         LogCapture lines;
         open(std::string("Clickora://finderSync?") + test.query);
         ASSERT_EQ(lines.lines().size(), 3u);
@@ -215,8 +229,8 @@ TEST_F(DispatchTest, SelectionThatIsNoListOfStringsIsEmpty)
         EXPECT_THAT(selections[0], IsEmpty());
         EXPECT_FALSE(selectionStored());
     }
-    // Nothing stored: the common folder opens with an empty selection.
-    open("Clickora://finderSync?type=3&index=0");
+    // Sent for no selection: the common folder opens with an empty selection.
+    open("Clickora://finderSync?type=3&index=0", false);
     EXPECT_THAT(calls.back(), "path ~/Music 2");
     EXPECT_THAT(selections.back(), IsEmpty());
 }
@@ -224,8 +238,8 @@ TEST_F(DispatchTest, SelectionThatIsNoListOfStringsIsEmpty)
 TEST_F(DispatchTest, OnlyTheFirstOfSeveralURLsIsHandled)
 {
     select(Value(Array { Value("/tmp/a.txt") }));
-    manager->openWithUrls({ NSURL::URLWithString("Clickora://finderSync?type=5&index=0"),
-        NSURL::URLWithString("Clickora://finderSync?type=0&index=1") });
+    manager->openWithUrls({ NSURL::URLWithString("Clickora://finderSync?type=5&index=0&selection=" + kToken),
+        NSURL::URLWithString("Clickora://finderSync?type=0&index=1&selection=" + kToken) });
     EXPECT_THAT(calls, ElementsAre("finderTool Copy Path"));
     manager->openWithUrls({});
     EXPECT_EQ(calls.size(), 1u);
@@ -241,7 +255,7 @@ TEST_F(DispatchTest, SelectFolderAsksForTheFolderFirst)
     select(Value(Array { Value("/tmp/a.txt") }));
     open("Clickora://finderSync?type=1&index=10000");
     presenter->choosePaths({ target });
-    open("Clickora://finderSync?type=2&index=10001");
+    open("Clickora://finderSync?type=2&index=10001", false);
     EXPECT_THAT(calls, ElementsAre("path " + target + " 0", "path " + target + " 1"));
     EXPECT_THAT(selections[0], ElementsAre("/tmp/a.txt"));
     EXPECT_THAT(selections[1], IsEmpty());
@@ -263,6 +277,59 @@ TEST_F(DispatchTest, SelectFolderAsksForTheFolderFirst)
     open("Clickora://finderSync?type=1&index=10000");
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_FALSE(selectionStored());
+}
+
+TEST_F(DispatchTest, EachClickTakesOnlyTheSelectionItsTokenNames)
+{
+    // Two clicks stored before the application reads either, a stale entry and a foreign bare list.
+    QZUserDefaults::shared().setObjectForGroupKey(Value(Dictionary {
+                                                      { "1-first", Value(Array { Value("/tmp/a.txt") }) },
+                                                      { "1-second", Value(Array { Value("/tmp/b.txt") }) },
+                                                      { "1-stale", Value(Array { Value("/tmp/stale.txt") }) },
+                                                  }),
+        kSelectionKey);
+    open("Clickora://finderSync?type=5&index=0&selection=1-second", false);
+    open("Clickora://finderSync?type=5&index=0&selection=1-first", false);
+    EXPECT_THAT(selections, ElementsAre(ElementsAre("/tmp/b.txt"), ElementsAre("/tmp/a.txt")));
+
+    // A token taken already, or never stored, runs nothing and says so.
+    LogCapture log;
+    open("Clickora://finderSync?type=5&index=0&selection=1-first", false);
+    open("Clickora://finderSync?type=5&index=0&selection=1-unknown", false);
+    QZUserDefaults::shared().setObjectForGroupKey(Value(Array { Value("/tmp/stale.txt") }), kSelectionKey);
+    open("Clickora://finderSync?type=5&index=0&selection=1-stale", false);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_THAT(log.lines(), testing::Contains("❌ 找不到这次点击的选中文件，没有执行: selection=1-unknown"));
+}
+
+// Paths holding NUL never come out of this process's own store; the end-to-end tests plant them in the file.
+TEST_F(DispatchTest, OnlyAbsolutePathsAreActedOn)
+{
+    struct Case {
+        std::string path;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "/tmp/a.txt", true },
+        { "/", true },
+        { "", false },
+        { "a.txt", false },
+        { "./a.txt", false },
+        { "~/a.txt", false },
+    };
+    Array stored;
+    std::vector<std::string> kept;
+    for (auto& test : cases) {
+        stored.push_back(Value(test.path));
+        if (test.kept)
+            kept.push_back(test.path);
+    }
+    select(Value(stored));
+    LogCapture log;
+    open("Clickora://finderSync?type=5&index=0");
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_EQ(selections[0], kept);
+    EXPECT_THAT(log.lines(), testing::Contains("❌ 忽略不是绝对路径或含有 NUL 的路径: \"a.txt\""));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "PackwellToolModel.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
+#include "SelectionHandOff.h"
 #include "ServiceToolModel.h"
 #include "SnapbayToolModel.h"
 #include "TemporaryDirectory.h"
@@ -24,9 +25,10 @@ protected:
     void SetUp() override
     {
         auto& services = MenuModelServices::shared();
+        // The URL without its selection token, and the selection stored under the token when it was opened.
         services.openURL = [this](const std::string& url) {
-            opened.push_back(url);
-            selectionWhenOpened.push_back(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"));
+            opened.push_back(url.substr(0, url.find("&selection=")));
+            selectionWhenOpened.push_back(SelectionHandOff::pendingValue(url));
         };
         for (auto key : { "config", "FinderSyncSelectedUrls", "FinderSyncMouseLocation", "FileCut" })
             QZUserDefaults::shared().removeObjectForGroupKey(key);
@@ -254,6 +256,7 @@ TEST_F(RightMenuTest, ActionsSendTheHandOffUrl)
     EXPECT_THAT(opened, ::testing::ElementsAre("Clickora://finderSync?type=3&index=1"));
     EXPECT_FALSE(selectionWhenOpened.back());
     opened.clear();
+    selectionWhenOpened.clear();
 
     std::vector<std::shared_ptr<NSURL>> two { file("one & two?.txt"), file("b.txt") };
     menu->menuForSelectedFileUrls(two, true, false, -1, nullptr);
@@ -280,11 +283,18 @@ TEST_F(RightMenuTest, ActionsSendTheHandOffUrl)
             "Clickora://finderSync?type=5&index=10007", "Clickora://finderSync?type=5&index=0&subIndex=10006",
             "Clickora://finderSync?type=5&index=-1"));
 
-    // An empty selection keeps the stored one.
+    for (auto& selection : selectionWhenOpened)
+        EXPECT_EQ(selection, Value(Array { Value(two[0]->path()), Value(two[1]->path()) }));
+    EXPECT_EQ(QZUserDefaults::shared().dictionaryForGroupKey("FinderSyncSelectedUrls")->size(), 11u)
+        << "each click keeps its own selection";
+
+    // An empty selection stores nothing and sends no token.
     opened.clear();
+    selectionWhenOpened.clear();
     menu->openLink(5, 1, std::nullopt, {});
-    EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(QZUserDefaults::shared().arrayForGroupKey("FinderSyncSelectedUrls")->size(), 2u);
+    EXPECT_THAT(opened, ::testing::ElementsAre("Clickora://finderSync?type=5&index=1"));
+    EXPECT_FALSE(selectionWhenOpened.back());
+    EXPECT_EQ(QZUserDefaults::shared().dictionaryForGroupKey("FinderSyncSelectedUrls")->size(), 11u);
 }
 
 TEST_F(RightMenuTest, HashItemsSendThePositionOfTheFirstFileInformationTool)

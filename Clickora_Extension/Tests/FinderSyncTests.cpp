@@ -12,6 +12,7 @@
 #include "NotificationNames.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
+#include "SelectionHandOff.h"
 #include "SessionTestFixture.h"
 #include "TestBundle.h"
 
@@ -52,9 +53,10 @@ protected:
     void SetUp() override
     {
         SessionTestFixture::SetUp();
+        // The URL without its selection token, and the selection stored under the token when it was opened.
         MenuModelServices::shared().openURL = [this](const std::string& url) {
-            opened.push_back(url);
-            selectionWhenOpened.push_back(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"));
+            opened.push_back(url.substr(0, url.find("&selection=")));
+            selectionWhenOpened.push_back(SelectionHandOff::pendingValue(url));
         };
         controller()->setSelection(std::nullopt, nullptr);
         controller()->setDirectoryURLs({});
@@ -270,6 +272,7 @@ TEST_F(FinderSyncTest, TheCommonFolderActionLeavesTheStoredSelectionAlone)
     QZUserDefaults::shared().setObjectForGroupKey(Value(Array { Value("/earlier") }), "FinderSyncSelectedUrls");
     principal->performSelector("commonDir:", item(2));
     EXPECT_EQ(opened, (std::vector<std::string> { "Clickora://finderSync?type=3&index=2" }));
+    EXPECT_FALSE(selectionWhenOpened.back()) << "sent for no selection";
     EXPECT_EQ(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"), Value(Array { Value("/earlier") }));
 }
 

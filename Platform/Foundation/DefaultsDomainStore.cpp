@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/file.h>
@@ -296,44 +297,102 @@ void DefaultsDomainStore::setObject(const std::string& key, std::optional<Value>
     m_pending.insert_or_assign(key, std::move(value));
 }
 
-bool DefaultsDomainStore::writeFile(const Dictionary& contents)
+std::string DefaultsDomainStore::temporaryPrefix() const
 {
-    auto bytes = PropertyList::encode(Value(contents));
-    if (!bytes)
-        return false;
     std::string folder = folderOf(m_path);
-    std::string name = m_path.substr(folder.size() + 1);
-    std::string temporary = folder + "/." + name + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0)
+    return folder + "/." + m_path.substr(folder.size() + 1) + ".tmp-";
+}
+
+bool DefaultsDomainStore::writeFile(std::string& error)
+{
+    auto bytes = PropertyList::encode(Value(*m_values));
+    if (!bytes) {
+        dropUnstorableValues();
+        bytes = PropertyList::encode(Value(*m_values));
+    }
+    if (!bytes) {
+        error = "the contents cannot be encoded";
         return false;
+    }
+    std::string temporary = temporaryPrefix() + "XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // Held until the file is renamed or removed: the mark of a live writer (removeLeftoverTemporaryFiles).
+    ::flock(fd, LOCK_EX);
     bool written = writeAll(fd, *bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
+    if (!written)
+        error = std::strerror(errno);
+    if (::close(fd) != 0 && written) {
+        error = std::strerror(errno);
+        written = false;
+    }
     // The contents are on disk before the rename, so a crash leaves the old file or the complete new one.
     // The folder is not synced: that would only make the rename itself survive a crash, at a second journal
     // commit per write.
-    if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    if (written && ::rename(temporary.c_str(), m_path.c_str()) != 0) {
+        error = std::strerror(errno);
+        written = false;
     }
-    return true;
+    if (!written)
+        ::unlink(temporary.c_str());
+    return written;
 }
 
-bool DefaultsDomainStore::synchronize()
+void DefaultsDomainStore::dropUnstorableValues()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_pending.empty()) {
-        refreshIfChanged();
-        return true;
+    std::vector<std::string> unstorable;
+    for (auto& [key, value] : *m_values) {
+        if (key.find('\0') != std::string::npos || !PropertyList::isEncodable(value))
+            unstorable.push_back(key);
     }
+    for (auto& key : unstorable) {
+        NSLog(fmt::format("Defaults file {}: the value of key {} cannot be stored (a text holding NUL, or no "
+                          "property list); dropped it and wrote the other keys",
+            m_path, key));
+        mutableValues().erase(key);
+        m_pending.erase(key);
+    }
+}
+
+void DefaultsDomainStore::removeLeftoverTemporaryFiles() const
+{
+    std::string prefix = temporaryPrefix();
+    std::string folder = folderOf(m_path);
+    std::string namePrefix = prefix.substr(folder.size() + 1);
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    while (auto* entry = ::readdir(directory)) {
+        std::string_view name(entry->d_name);
+        // mkostemp's six characters after the prefix.
+        if (name.size() != namePrefix.size() + 6 || name.substr(0, namePrefix.size()) != namePrefix)
+            continue;
+        std::string path = folder + "/" + std::string(name);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A writer holds its file locked until it is renamed or removed; an unlocked one was left by a writer
+        // that ended.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0)
+            NSLog(fmt::format("Removed {}, left by a writer of defaults file {} that ended mid-write", path, m_path));
+        ::close(fd);
+    }
+    ::closedir(directory);
+}
+
+int DefaultsDomainStore::beginWrite()
+{
     if (!PlatformPaths::createDirectories(folderOf(m_path), 0700)) {
         NSLog(fmt::format("Could not create the folder of defaults file {}", m_path));
-        return false;
+        return -1;
     }
     int lockFd = lockExclusively();
     if (lockFd < 0) {
         NSLog(fmt::format("Could not lock defaults file {}: {}", m_path, std::strerror(errno)));
-        return false;
+        return -1;
     }
     // Under the lock the file can only be what was loaded, unless another process replaced it.
     if (!m_loaded || currentIdentity(m_path) != m_identity) {
@@ -343,15 +402,73 @@ bool DefaultsDomainStore::synchronize()
     if (m_unreadable) {
         NSLog(fmt::format("Defaults file {} cannot be read; not replacing it", m_path));
         ::close(lockFd);
-        return false;
+        return -1;
     }
-    bool written = writeFile(*m_values);
+    return lockFd;
+}
+
+bool DefaultsDomainStore::finishWrite(int lockFd)
+{
+    removeLeftoverTemporaryFiles();
+    std::string error;
+    bool written = writeFile(error);
     if (written) {
         m_pending.clear();
         m_identity = currentIdentity(m_path);
     } else {
-        NSLog(fmt::format("Could not write defaults file {}: {}", m_path, std::strerror(errno)));
+        NSLog(fmt::format("Could not write defaults file {}: {}", m_path, error));
     }
     ::close(lockFd);
     return written;
+}
+
+bool DefaultsDomainStore::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pending.empty()) {
+        refreshIfChanged();
+        return true;
+    }
+    int lockFd = beginWrite();
+    return lockFd >= 0 && finishWrite(lockFd);
+}
+
+bool DefaultsDomainStore::updateObject(
+    const std::string& key, const std::function<std::optional<Value>(const std::optional<Value>&)>& change)
+{
+    std::lock_guard lock(m_mutex);
+    int lockFd = beginWrite();
+    if (lockFd < 0)
+        return false;
+    auto found = m_values->find(key);
+    auto current = found != m_values->end() ? std::optional<Value>(found->second) : std::nullopt;
+    auto next = change(current);
+    if (next == current) {
+        ::close(lockFd);
+        return true;
+    }
+    if (next && !PropertyList::isEncodable(*next)) {
+        NSLog(fmt::format("Defaults file {}: the new value of key {} cannot be stored; not written", m_path, key));
+        ::close(lockFd);
+        return false;
+    }
+    auto pending = m_pending.find(key);
+    auto previousPending = pending != m_pending.end() ? std::optional(pending->second) : std::nullopt;
+    if (next)
+        mutableValues().insert_or_assign(key, *next);
+    else
+        mutableValues().erase(key);
+    m_pending.insert_or_assign(key, next);
+    if (finishWrite(lockFd))
+        return true;
+    // Nothing of this change stays behind to be written later.
+    if (current)
+        mutableValues().insert_or_assign(key, *current);
+    else
+        mutableValues().erase(key);
+    if (previousPending)
+        m_pending.insert_or_assign(key, *previousPending);
+    else
+        m_pending.erase(key);
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "Value.h"
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,9 @@
 // another process replaced it; changes stay pending until synchronize, which merges them over the file's
 // current contents under an exclusive lock and replaces the file atomically. A damaged file is moved aside
 // and the domain reads as empty. The decoded contents of the files last read are kept process-wide with the
-// file's identity, so a new store of an unchanged file decodes nothing. Thread-safe.
+// file's identity, so a new store of an unchanged file decodes nothing. A write removes the temporary files
+// that writers of the domain which ended mid-write left behind, and drops (with a log line) stored values
+// that cannot be written, so that one such value never blocks the others. Thread-safe.
 class DefaultsDomainStore {
 public:
     static std::shared_ptr<DefaultsDomainStore> storeForPath(const std::string& path);
@@ -37,6 +40,12 @@ public:
     // Writes pending changes (atomically: readers see the old or the new file) and picks up other processes' changes;
     // false when writing failed (the changes stay pending).
     bool synchronize();
+    // Changes one key from its current value in one step with every other process's writes: under the file
+    // lock the file is read afresh, `change` maps the current value (nullopt: absent) to the new one (nullopt:
+    // remove), and the file is written at once. A result equal to the current value writes nothing. False,
+    // with the key as it was, when the new value cannot be stored or the file cannot be written.
+    bool updateObject(
+        const std::string& key, const std::function<std::optional<Value>(const std::optional<Value>&)>& change);
 
 private:
     struct FileIdentity {
@@ -60,7 +69,17 @@ private:
     void applyFileContents(Snapshot contents, const FileIdentity& identity);
     // m_values, copied first when it is shared with the snapshot cache.
     Dictionary& mutableValues();
-    bool writeFile(const Dictionary& contents);
+    // Takes the file lock and brings the contents up to date with the file: the lock's descriptor, or -1
+    // (logged) when the domain cannot be written.
+    int beginWrite();
+    // Writes the contents (the pending changes included) and releases the lock.
+    bool finishWrite(int lockFd);
+    bool writeFile(std::string& error);
+    // Stored values that cannot be encoded are dropped from the contents, each with a log line.
+    void dropUnstorableValues();
+    void removeLeftoverTemporaryFiles() const;
+    // The folder and the name prefix of the temporary files of a write: "<folder>/.<name>.tmp-".
+    std::string temporaryPrefix() const;
     int lockExclusively() const;
 
     std::string m_path;

@@ -1,6 +1,7 @@
 #include "NSUserDefaults.h"
 
 #include "DefaultsDomainStore.h"
+#include "DefaultsFileObserver.h"
 #include "GroupContainer.h"
 #include "NSBundle.h"
 #include "NSProcessInfo.h"
@@ -168,6 +169,12 @@ std::shared_ptr<const Value> NSUserDefaults::sharedObjectForKey(const std::strin
 
 void NSUserDefaults::setObject(const std::optional<Value>& value, const std::string& key)
 {
+    if (value && PropertyList::isPropertyList(*value) && !PropertyList::isEncodable(*value)) {
+        NSLog(fmt::format("[User Defaults] The value for key {} holds a text with an embedded NUL, which cannot be "
+                          "stored; not stored, the other keys are unaffected",
+            key));
+        return;
+    }
     if (value && !PropertyList::isEncodable(*value)) {
         NSLog(fmt::format("[User Defaults] Attempt to set a non-property-list object {} as an "
                           "NSUserDefaults/CFPreferences value for key {}",
@@ -269,6 +276,17 @@ bool NSUserDefaults::synchronize()
     if (m_fallback)
         m_fallback->synchronize();
     return written;
+}
+
+bool NSUserDefaults::updateObject(
+    const std::string& key, const std::function<std::optional<Value>(const std::optional<Value>&)>& change)
+{
+    return m_domain->updateObject(key, change);
+}
+
+std::shared_ptr<NSObject> NSUserDefaults::addFileObserver(std::function<void()> handler) const
+{
+    return DefaultsFileObserver::observe(m_domain->path(), std::move(handler));
 }
 
 Dictionary NSUserDefaults::dictionaryRepresentation() const

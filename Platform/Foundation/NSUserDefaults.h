@@ -5,6 +5,7 @@
 #include "Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,14 @@ public:
 
     // Writes this domain's pending changes and picks up other processes' changes; false when writing failed.
     bool synchronize();
+    // Changes one key from its current value in one step with other processes' writes of the domain, and
+    // writes it at once (see DefaultsDomainStore::updateObject); false, with nothing changed, on failure.
+    bool updateObject(
+        const std::string& key, const std::function<std::optional<Value>(const std::optional<Value>&)>& change);
+    // Runs the handler on the current thread's run loop whenever this domain's file changes on disk, by
+    // this process or another (replaced, moved aside, removed); the observation lasts as long as the
+    // returned object. nullptr (logged) when the file cannot be watched.
+    std::shared_ptr<NSObject> addFileObserver(std::function<void()> handler) const;
     // Every key visible through this object (the fallback domain's under the own domain's).
     Dictionary dictionaryRepresentation() const;
 

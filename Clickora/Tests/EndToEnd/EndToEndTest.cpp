@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -229,11 +231,17 @@ std::shared_ptr<DefaultsDomainStore> EndToEndTest::groupSuite()
         container.value_or(home()) + "/Library/Preferences/" + CLICKORA_APP_GROUP + ".plist");
 }
 
-void EndToEndTest::storeSelection(const Value& selection)
+std::string EndToEndTest::handOff(const std::string& url, const Value& selection)
 {
-    auto group = groupSuite();
-    group->setObject("FinderSyncSelectedUrls", selection);
-    group->synchronize();
+    static int clicks = 0;
+    // The plug-in's form: the time it was stored, then a part of its own.
+    auto token = fmt::format("{}-test{}", std::time(nullptr) - 978307200, ++clicks);
+    groupSuite()->updateObject("FinderSyncSelectedUrls", [&](const std::optional<Value>& current) {
+        Dictionary pending = current && current->dictionary() ? *current->dictionary() : Dictionary {};
+        pending.insert_or_assign(token, selection);
+        return Value(std::move(pending));
+    });
+    return url + "&selection=" + token;
 }
 
 std::optional<Value> EndToEndTest::storedSelection()
@@ -248,10 +256,9 @@ bool EndToEndTest::copyPathThroughHandOff(const std::string& path)
     auto index = toolboxIndex("Copy Path");
     if (!index)
         return false;
-    // URLs that arrive together are one batch, of which only the first counts: send again until it is seen.
+    // Sent again until it is seen, for a start that may still be under way.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        storeSelection(Value(Array { Value(path) }));
-        openURL("Clickora://finderSync?type=5&index=" + std::to_string(*index));
+        openURL(handOff("Clickora://finderSync?type=5&index=" + std::to_string(*index), Value(Array { Value(path) })));
         if (waitUntil([&] { return pasteboardString() == path; }, 3))
             return true;
     }

@@ -57,8 +57,9 @@ protected:
     // Distributed notifications of that name from now on, as the session delivers them.
     void subscribe(const std::string& name);
     std::vector<Dictionary> notifications();
-    // The group suite's "FinderSyncSelectedUrls", as the plug-in leaves it for the application.
-    void storeSelection(const Value& selection);
+    // Stores the selection for one click, as the plug-in does, and returns the URL with the selection's token.
+    std::string handOff(const std::string& url, const Value& selection);
+    // The group suite's "FinderSyncSelectedUrls": the selections waiting for the application, by token.
     std::optional<Value> storedSelection();
     std::shared_ptr<DefaultsDomainStore> groupSuite();
     // Hands the path to the running application's Copy Path tool and waits until the pasteboard shows it;

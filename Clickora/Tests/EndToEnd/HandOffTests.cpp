@@ -15,8 +15,7 @@ TEST_F(EndToEndTest, BadHandOffURLsChangeNothingAndTheApplicationKeepsAnswering)
     auto notes = makeFile("notes.md", "# Notes");
 
     // The first URL starts the application, which holds it until its settings are loaded.
-    storeSelection(Value(Array { Value(report) }));
-    ASSERT_TRUE(openURL("Clickora://finderSync?type=5&index=10"));
+    ASSERT_TRUE(openURL(handOff("Clickora://finderSync?type=5&index=10", Value(Array { Value(report) }))));
     ASSERT_TRUE(waitUntil([&] { return pasteboardString() == report; })) << applicationLog();
     ASSERT_TRUE(waitForApplication());
     auto pid = applicationPid();
@@ -54,8 +53,7 @@ TEST_F(EndToEndTest, BadHandOffURLsChangeNothingAndTheApplicationKeepsAnswering)
     // Each is followed by a good one, so that it reaches the application on its own (the session refuses
     // the foreign scheme itself).
     for (auto& url : badURLs) {
-        storeSelection(Value(Array { Value(notes) }));
-        openURL(url);
+        openURL(url.find('?') == std::string::npos ? url : handOff(url, Value(Array { Value(notes) })));
         ASSERT_TRUE(copyPathThroughHandOff(report)) << url << "\n" << applicationLog();
         EXPECT_EQ(applicationPid(), pid) << url;
     }
@@ -63,9 +61,13 @@ TEST_F(EndToEndTest, BadHandOffURLsChangeNothingAndTheApplicationKeepsAnswering)
     for (auto& foreign : { Value(std::string("/etc/passwd")), Value(Array { Value(std::int64_t(7)) }),
              Value(Dictionary { { "path", Value(notes) } }), Value(Array { Value(notes), Value(true) }) }) {
         for (auto& url : { toolboxURL(*copyPath), std::string("Clickora://finderSync?type=0&index=1") }) {
-            storeSelection(foreign);
-            openURL(url);
-            ASSERT_TRUE(waitUntil([&] { return !storedSelection().has_value(); })) << url;
+            auto sent = handOff(url, foreign);
+            openURL(sent);
+            auto token = sent.substr(sent.rfind('=') + 1);
+            ASSERT_TRUE(waitUntil([&] {
+                auto pending = storedSelection();
+                return !pending || !pending->dictionary() || !pending->dictionary()->count(token);
+            })) << url;
             ASSERT_TRUE(copyPathThroughHandOff(notes)) << url;
         }
     }

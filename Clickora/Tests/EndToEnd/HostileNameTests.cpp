@@ -61,8 +61,8 @@ TEST_F(EndToEndTest, HostileFileNamesAreCarriedAsNamesOnly)
     ASSERT_TRUE(copyPath && createFolder);
     for (auto& name : handedOver) {
         auto path = documents() + "/" + name;
-        storeSelection(Value(Array { Value(path) }));
-        ASSERT_TRUE(openURL(fmt::format("Clickora://finderSync?type=5&index={}", *createFolder)));
+        ASSERT_TRUE(openURL(handOff(
+            fmt::format("Clickora://finderSync?type=5&index={}", *createFolder), Value(Array { Value(path) }))));
         EXPECT_TRUE(waitUntil([&] { return fs::is_directory(documents() + "/" + fs::path(name).stem().string()); }))
             << applicationLog();
         EXPECT_TRUE(copyPathThroughHandOff(path)) << applicationLog();

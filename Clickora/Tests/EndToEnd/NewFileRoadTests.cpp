@@ -39,8 +39,8 @@ TEST_F(EndToEndTest, EveryDefaultTemplateMakesAFileWithAFreeName)
     };
     for (auto& c : cases) {
         if (c.title.empty()) {
-            storeSelection(Value(Array { Value(documents() + "/report.txt") }));
-            ASSERT_TRUE(openURL(fmt::format("Clickora://finderSync?type=0&index={}", c.index)));
+            ASSERT_TRUE(openURL(handOff(fmt::format("Clickora://finderSync?type=0&index={}", c.index),
+                Value(Array { Value(documents() + "/report.txt") }))));
         } else {
             auto clicked = click("items", { "report.txt" }, { "New File", c.title });
             ASSERT_TRUE(clicked.ok()) << c.title << ": " << clicked.error;

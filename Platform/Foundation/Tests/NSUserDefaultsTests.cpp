@@ -1,3 +1,4 @@
+#include "BinaryPropertyListWriter.h"
 #include "GroupContainer.h"
 #include "NSBundle.h"
 #include "NSUserDefaults.h"
@@ -405,6 +406,61 @@ TEST_F(NSUserDefaultsTest, ReadersNeverSeeAHalfWrittenFile)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(NSUserDefaultsTest, UpdatesOfOneKeyByTwoProcessesLoseNothing)
+{
+    constexpr int kUpdates = 150;
+    auto group = NSUserDefaults::initWithSuiteName(kGroup);
+    pid_t child = spawnChild("update", std::to_string(kUpdates));
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < kUpdates; ++i) {
+        ASSERT_TRUE(group->updateObject("pending", [&](const std::optional<Value>& current) {
+            Dictionary entries = current && current->dictionary() ? *current->dictionary() : Dictionary {};
+            entries.insert_or_assign("parent " + std::to_string(i), Value(i));
+            return Value(std::move(entries));
+        }));
+    }
+    ASSERT_EQ(waitForChild(child), 0);
+    auto stored = readDomainFile(groupFile());
+    ASSERT_TRUE(stored && stored->count("pending"));
+    EXPECT_EQ(stored->at("pending").dictionary()->size(), std::size_t(2 * kUpdates));
+
+    // A value that cannot be stored changes nothing; a change to the current value writes nothing.
+    EXPECT_FALSE(group->updateObject("pending", [](auto&) { return Value(std::string("a\0b", 3)); }));
+    EXPECT_EQ(group->dictionaryForKey("pending")->size(), std::size_t(2 * kUpdates));
+    EXPECT_TRUE(group->synchronize());
+    EXPECT_TRUE(group->updateObject("pending", [](auto& current) { return current; }));
+}
+
+TEST_F(NSUserDefaultsTest, AStoredValueThatCannotBeWrittenIsDroppedNotBlocking)
+{
+    std::vector<std::string> log;
+    SystemLog::setSink([&](const SystemLog::Entry& entry) { log.push_back(entry.message); });
+    auto group = NSUserDefaults::initWithSuiteName(kGroup);
+    group->setObject(Value("kept"), "config");
+    ASSERT_TRUE(group->synchronize());
+
+    // Refused at the write that brings it.
+    group->setObject(Value(Array { Value(std::string("a\0b", 3)) }), "grants");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("key grants holds a text with an embedded NUL"), std::string::npos) << log[0];
+    EXPECT_FALSE(group->objectForKey("grants"));
+
+    // Brought by another writer's file: dropped at the next write, which the other keys reach.
+    std::string bytes = readFile(groupFile());
+    auto contents = *readDomainFile(groupFile());
+    contents["broken"] = Value(std::string("a\0b", 3));
+    auto encoded = BinaryPropertyListWriter::encode(Value(contents));
+    ASSERT_TRUE(encoded);
+    writeFile(groupFile() + ".new", std::string(encoded->begin(), encoded->end()));
+    std::filesystem::rename(groupFile() + ".new", groupFile());
+    log.clear();
+    group->setInteger(3, "count");
+    ASSERT_TRUE(group->synchronize());
+    EXPECT_EQ(readDomainFile(groupFile()), (Dictionary { { "config", Value("kept") }, { "count", Value(3) } }));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("the value of key broken cannot be stored"), std::string::npos) << log[0];
+}
+
 TEST_F(NSUserDefaultsTest, AppleLanguagesChooseTheBundleLocalization)
 {
     TestBundle(m_bundlePath)
@@ -461,6 +517,15 @@ TEST(DefaultsChildProcess, Run)
             for (auto& [key, value] : generationRecord(generation))
                 group->setObject(value, key);
             ASSERT_TRUE(group->synchronize());
+        }
+    } else if (std::string(action) == "update") {
+        int updates = std::stoi(argument);
+        for (int i = 0; i < updates; ++i) {
+            ASSERT_TRUE(group->updateObject("pending", [&](const std::optional<Value>& current) {
+                Dictionary entries = current && current->dictionary() ? *current->dictionary() : Dictionary {};
+                entries.insert_or_assign("child " + std::to_string(i), Value(i));
+                return Value(std::move(entries));
+            }));
         }
     }
 }

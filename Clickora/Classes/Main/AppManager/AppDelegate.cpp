@@ -33,7 +33,7 @@ void AppDelegate::applicationDidFinishLaunching(const std::shared_ptr<NSNotifica
                 auto self = weakThis.lock();
                 if (!self)
                     return;
-                // The batch held when the guide finishes, which may have replaced the launch batch.
+                // Every URL held until the guide finishes.
                 AppManager::shared()->start(self->m_openUrls);
             });
         } else {
@@ -53,5 +53,8 @@ void AppDelegate::applicationOpenURLs(NSApplication&, const URLList& urls)
         manager->openWithUrls(urls);
         return;
     }
-    m_openUrls = urls;
+    // Each URL is a click of its own, so a later batch joins the earlier ones instead of replacing them.
+    if (!m_openUrls)
+        m_openUrls = URLList {};
+    m_openUrls->insert(m_openUrls->end(), urls.begin(), urls.end());
 }

@@ -15,7 +15,7 @@ class AppDelegate : public NSObject, public NSApplicationDelegate {
 public:
     using URLList = std::vector<std::shared_ptr<NSURL>>;
 
-    // URLs that arrived before the settings record existed; a later batch replaces an earlier one.
+    // URLs that arrived before the settings record existed, every batch in arrival order.
     const std::optional<URLList>& openUrls() const { return m_openUrls; }
 
     void applicationWillFinishLaunching(const std::shared_ptr<NSNotification>&) override { }

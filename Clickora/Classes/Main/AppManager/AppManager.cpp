@@ -28,6 +28,7 @@
 #include "QZTool.h"
 #include "QZUpdateManager.h"
 #include "QZUserDefaults.h"
+#include "SelectionHandOff.h"
 #include "SnapbayToolModel.h"
 #include "StringLocal.h"
 
@@ -40,7 +41,6 @@ namespace {
 const char* const kGuidePagesKey = "GuidePages";
 const char* const kGuidePagesHasShownKey = "GuidePagesHasShown";
 const char* const kGuideTargetVersion = "2.4.2";
-const char* const kSelectedUrlsKey = "FinderSyncSelectedUrls";
 
 std::mutex s_sharedMutex;
 // Lives until the process ends and is never destroyed at exit: its windows and observers must not outlive
@@ -218,7 +218,9 @@ void AppManager::start(const std::optional<URLList>& openUrls)
 
     if (openUrls) {
         checkForUpdates();
-        openWithUrls(*openUrls);
+        // Each URL held during the start is a click of its own.
+        for (auto& url : *openUrls)
+            openWithUrls({ url });
         return;
     }
     NSApp()->activate(true);
@@ -277,6 +279,25 @@ void AppManager::loadConifg()
     }
     config->setKvoHandler(changeHandler());
     config->kvo(true);
+    observeSharedSettings();
+}
+
+void AppManager::observeSharedSettings()
+{
+    auto group = QZUserDefaults::shared().groupDefaults();
+    if (!group)
+        return;
+    std::weak_ptr<AppManager> weakThis = std::static_pointer_cast<AppManager>(shared_from_this());
+    m_sharedSettingsObserver = group->addFileObserver([weakThis] {
+        auto self = weakThis.lock();
+        if (!self || !self->m_config)
+            return;
+        auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
+        if (stored && stored->isDictionary())
+            return;
+        QZLOG("共享的配置信息不见了，重新保存");
+        self->saveConfigToLocal();
+    });
 }
 
 void AppManager::saveConfigToLocal()
@@ -330,6 +351,7 @@ void AppManager::openWithUrls(const URLList& urls)
     std::optional<std::uint8_t> type;
     std::optional<std::int64_t> index;
     std::optional<std::int64_t> subIndex;
+    std::optional<std::string> selectionToken;
     for (auto& item : *items) {
         if (item.name == "type") {
             if (!item.value)
@@ -344,6 +366,8 @@ void AppManager::openWithUrls(const URLList& urls)
         } else if (item.name == "subIndex") {
             if (auto number = item.value ? signedDecimal(*item.value) : std::nullopt)
                 subIndex = number;
+        } else if (item.name == SelectionHandOff::kTokenQueryItem) {
+            selectionToken = item.value;
         }
     }
     if (!type || !index || !m_config)
@@ -355,18 +379,15 @@ void AppManager::openWithUrls(const URLList& urls)
     auto fileIconList = m_config->fileIconList();
     auto toolboxList = m_config->toolboxList();
 
-    auto& defaults = QZUserDefaults::shared();
+    // Exactly the selection the click was made on: the entry its token names. A URL without a token was
+    // sent for no selection (a common folder).
     std::vector<std::string> selection;
-    if (auto stored = defaults.arrayForGroupKey(kSelectedUrlsKey)) {
-        for (auto& element : *stored) {
-            if (!element.string()) {
-                selection.clear();
-                break;
-            }
-            selection.push_back(*element.string());
-        }
+    if (selectionToken) {
+        auto taken = SelectionHandOff::take(*selectionToken);
+        if (!taken)
+            return;
+        selection = std::move(*taken);
     }
-    defaults.removeObjectForGroupKey(kSelectedUrlsKey);
     QZLOG("右键菜单显示路径: " + selectionText(selection));
 
     auto outOfRange

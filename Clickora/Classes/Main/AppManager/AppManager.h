@@ -44,7 +44,8 @@ public:
     void showGuide(std::function<void()> completion = nullptr);
     // Called by the guide when the user finishes it.
     void guideDidFinish();
-    // The continuation of the start: settings, quit notification, templates, then the URLs or the update check.
+    // The continuation of the start: settings, quit notification, templates, then each of the URLs (every one
+    // handled on its own) or the update check.
     void start(const std::optional<URLList>& openUrls);
     // Configures and starts the background update check.
     void checkForUpdates();
@@ -52,7 +53,9 @@ public:
     void updateStatusItem();
 
     // Loads the settings record (standard defaults, else the older format, else the defaults), saves it, clears
-    // the iCloud-folder menu flags in memory when the process is not trusted, and observes every assignment.
+    // the iCloud-folder menu flags in memory when the process is not trusted, and observes every assignment
+    // and the group suite's file (whose "config" is saved again when it is gone, e.g. after a damaged file
+    // was moved aside).
     void loadConifg();
     // Writes the whole record under "config" to the standard defaults and to the group suite.
     void saveConfigToLocal();
@@ -64,6 +67,7 @@ public:
 
 private:
     KVO::Handler changeHandler();
+    void observeSharedSettings();
     static std::optional<Dictionary> storedConfigDictionary();
     void chooseFolderAndExecute(const std::string& message, const std::vector<std::string>& urls, int type);
 
@@ -71,4 +75,5 @@ private:
     std::shared_ptr<GuideWindowController> m_guideWc;
     std::function<void()> m_guideCompletionHandler;
     HandOffExecutors m_executors { HandOffExecutors::standard() };
+    std::shared_ptr<NSObject> m_sharedSettingsObserver;
 };

@@ -5,12 +5,14 @@
 #include "FinderToolModel.h"
 #include "MenuImage.h"
 #include "MenuModelServices.h"
+#include "NSBeep.h"
 #include "NSEvent.h"
 #include "NSFileManager.h"
 #include "NSURLComponents.h"
 #include "QZLog.h"
 #include "QZTool.h"
 #include "QZUserDefaults.h"
+#include "SelectionHandOff.h"
 #include "Selector.h"
 #include "StringLocal.h"
 
@@ -237,16 +239,22 @@ void RightMenu::openLink(std::uint8_t type, std::int64_t index, std::optional<st
     };
     if (subIndex)
         query.push_back({ "subIndex", std::to_string(*subIndex) });
-    components->setQueryItems(query);
 
     if (!urls.empty()) {
-        Array paths;
+        std::vector<std::string> paths;
         for (auto& url : urls) {
             if (url)
-                paths.push_back(Value(url->path()));
+                paths.push_back(url->path());
         }
-        QZUserDefaults::shared().setObjectForGroupKey(Value(std::move(paths)), "FinderSyncSelectedUrls");
+        // A click whose selection is not stored opens nothing: the application would act on no selection.
+        auto token = SelectionHandOff::store(paths);
+        if (!token) {
+            NSBeep();
+            return;
+        }
+        query.push_back({ SelectionHandOff::kTokenQueryItem, *token });
     }
+    components->setQueryItems(query);
 
     auto url = components->URL();
     if (!url) {

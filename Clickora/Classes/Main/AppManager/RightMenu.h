@@ -61,8 +61,9 @@ public:
     // An item with the title as given, the menu's target, the action and the tag (none: -1).
     NSMenuItemRef menuItem(const std::string& title, const std::string& action, std::optional<long> tag);
 
-    // Stores the selection's paths under "FinderSyncSelectedUrls" (an empty selection leaves the key alone),
-    // then opens "Clickora://finderSync?type=..&index=..[&subIndex=..]".
+    // Stores the selection's paths for this click (SelectionHandOff; an empty selection stores nothing), then
+    // opens "Clickora://finderSync?type=..&index=..[&subIndex=..][&selection=<token>]". When the selection
+    // cannot be stored nothing is opened: a log line and the system beep.
     void openLink(std::uint8_t type, std::int64_t index, std::optional<std::int64_t> subIndex,
         const std::vector<std::shared_ptr<NSURL>>& urls);
 
