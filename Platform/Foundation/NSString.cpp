@@ -8,6 +8,8 @@
 #include <climits>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <unistd.h>
 
 namespace {
@@ -480,4 +482,22 @@ std::optional<std::string> NSString::stringByRemovingPercentEncoding(std::string
     if (!decoded || !isValidUTF8(*decoded))
         return std::nullopt;
     return decoded;
+}
+
+std::string NSString::uppercaseString(std::string_view text)
+{
+    std::string result;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())))
+        .toUpper(icu::Locale::getRoot())
+        .toUTF8String(result);
+    return result;
+}
+
+std::string NSString::lowercaseString(std::string_view text)
+{
+    std::string result;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(result);
+    return result;
 }
