@@ -484,20 +484,21 @@ std::optional<std::string> NSString::stringByRemovingPercentEncoding(std::string
     return decoded;
 }
 
-std::string NSString::uppercaseString(std::string_view text)
+namespace {
+
+std::string caseMapped(std::string_view text, bool upper)
 {
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
+    if (upper)
+        unicode.toUpper(icu::Locale::getRoot());
+    else
+        unicode.toLower(icu::Locale::getRoot());
     std::string result;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(result);
+    unicode.toUTF8String(result);
     return result;
 }
 
-std::string NSString::lowercaseString(std::string_view text)
-{
-    std::string result;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(result);
-    return result;
-}
+} // namespace
+
+std::string NSString::uppercaseString(std::string_view text) { return caseMapped(text, true); }
+std::string NSString::lowercaseString(std::string_view text) { return caseMapped(text, false); }

@@ -11,13 +11,11 @@
 #include "QZShortcutManager.h"
 #include "Session.h"
 #include "SessionDaemon.h"
-#include "SocketSessionConnection.h"
 #include "TemporaryDirectory.h"
+#include "TestProcess.h"
 
 #include <chrono>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
 
 namespace {
 
@@ -25,18 +23,6 @@ constexpr const char* kRegistrantVariable = "QZ_HOTKEY_REGISTRANT_PROCESS";
 constexpr std::uint16_t kKeyK = 40;
 constexpr std::uint16_t kKeyQ = 12;
 constexpr std::uint16_t kSpace = 49;
-
-template <typename Condition> bool pumpUntil(ManualClock& clock, Condition condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        clock.runUntilIdle();
-        poll(nullptr, 0, 2);
-    }
-    return true;
-}
 
 std::shared_ptr<NSDistributedNotificationCenter> center() { return NSDistributedNotificationCenter::defaultCenter(); }
 
@@ -74,9 +60,7 @@ TEST_F(HotKeyProcesses, Registrant)
 {
     if (!std::getenv(kRegistrantVariable))
         GTEST_SKIP() << "runs only as the registrant process";
-    auto connection = SocketSessionConnection::connect({ .startDaemon = false });
-    ASSERT_TRUE(connection);
-    Session::setCurrent(connection);
+    ASSERT_TRUE(TestProcess::joinDaemon());
     auto menu = makeObject<NSMenu>("Main");
     auto quit = makeObject<NSMenuItem>("Quit", "terminate:", "q");
     quit->setKeyEquivalentModifierMask(NSEventModifierFlagCommand);
@@ -106,7 +90,7 @@ TEST_F(HotKeyProcesses, Registrant)
     });
     observe("QZHotKeyQuit", [&](const NSNotification&) { done = true; });
     auto next = std::chrono::steady_clock::now();
-    EXPECT_TRUE(pumpUntil(clock(), [&] {
+    EXPECT_TRUE(clock().runUntil([&] {
         if (!asked && std::chrono::steady_clock::now() >= next) {
             center()->postNotificationName("QZHotKeyReady",
                 Dictionary { { "registered", Value(registered) }, { "menuTaken", Value(menuTaken) },
@@ -124,9 +108,7 @@ TEST_F(HotKeyProcesses, APressPostedIntoTheSessionRunsTheOtherProcesssAction)
     ScopedPlatformHome home;
     SessionDaemon daemon;
     ASSERT_TRUE(daemon.isRunning());
-    auto connection = SocketSessionConnection::connect({ .startDaemon = false });
-    ASSERT_TRUE(connection);
-    Session::setCurrent(connection);
+    ASSERT_TRUE(TestProcess::joinDaemon());
 
     std::optional<Dictionary> ready;
     std::vector<std::int64_t> runs;
@@ -137,14 +119,8 @@ TEST_F(HotKeyProcesses, APressPostedIntoTheSessionRunsTheOtherProcesssAction)
     observe("QZHotKeyRuns", [&](const NSNotification& n) { runs.push_back(number(n, "runs")); });
 
     NSTask registrant;
-    {
-        ScopedEnvironment variable(kRegistrantVariable, "1");
-        registrant.setExecutableURL(std::filesystem::read_symlink("/proc/self/exe").string());
-        registrant.setArguments({ "--gtest_filter=HotKeyProcesses.Registrant" });
-        registrant.setStandardOutput(NSTaskStream::nullDevice());
-        ASSERT_TRUE(registrant.run());
-    }
-    ASSERT_TRUE(pumpUntil(clock(), [&] { return ready.has_value(); }));
+    ASSERT_TRUE(TestProcess::startSelf(registrant, kRegistrantVariable, "HotKeyProcesses.Registrant"));
+    ASSERT_TRUE(clock().runUntil([&] { return ready.has_value(); }));
     EXPECT_EQ(ready->at("registered"), Value(true));
     EXPECT_EQ(ready->at("menuTaken"), Value(true));
     EXPECT_EQ(ready->at("systemTaken"), Value(true));
@@ -160,7 +136,7 @@ TEST_F(HotKeyProcesses, APressPostedIntoTheSessionRunsTheOtherProcesssAction)
         CGEventPost(kCGHIDEventTap, CGEventCreateKeyboardEvent(nullptr, kKeyK, false));
         auto before = runs.size();
         center()->postNotificationName(request);
-        EXPECT_TRUE(pumpUntil(clock(), [&] { return runs.size() > before; }));
+        EXPECT_TRUE(clock().runUntil([&] { return runs.size() > before; }));
         return runs.empty() ? -1 : runs.back();
     };
     EXPECT_EQ(pressAndAsk("QZHotKeyProbe"), 1);
@@ -174,7 +150,7 @@ TEST_F(HotKeyProcesses, APressPostedIntoTheSessionRunsTheOtherProcesssAction)
     EXPECT_EQ(registrant.terminationStatus(), 0);
 
     // Its registration ended with the process.
-    EXPECT_TRUE(pumpUntil(clock(), [&] { return QZShortcutManager::shared()->registerShortcut(hotKey, [] {}); }));
+    EXPECT_TRUE(clock().runUntil([&] { return QZShortcutManager::shared()->registerShortcut(hotKey, [] {}); }));
 }
 
 } // namespace
