@@ -20,7 +20,7 @@ const UCKeyboardLayout* TISGetInputSourceProperty(const TISInputSourceRef& sourc
     return source && propertyKey == kTISPropertyUnicodeKeyLayoutData ? source->layout : nullptr;
 }
 
-std::uint32_t LMGetKbdType() { return kKeyboardANSI; }
+std::uint32_t LMGetKbdType() { return 40; }
 
 OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, std::uint16_t virtualKeyCode, std::uint16_t,
     std::uint32_t modifierKeyState, std::uint32_t, OptionBits, std::uint32_t* deadKeyState,
@@ -31,7 +31,7 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, std::uint16_t virtualKey
     *actualStringLength = 0;
     *deadKeyState = 0;
     if (modifierKeyState != 0)
-        return kUCKeyTranslateUnsupportedErr;
+        return paramErr;
     auto& text = layout->text(virtualKeyCode);
     std::int32_t offset = 0;
     std::int32_t length = std::int32_t(text.size());
