@@ -2,7 +2,7 @@
 
 #include "AppInfo.h"
 #include "NSBundle.h"
-#include "NSImage.h"
+#include "QZBundleImage.h"
 
 std::string permissionText(const std::string& key)
 {
@@ -19,21 +19,5 @@ std::string permissionTextWithAppName(const std::string& key)
 
 std::shared_ptr<NSImage> permissionImage(const std::string& fileName)
 {
-    auto main = NSBundle::mainBundle();
-    auto resourceBundle = main->pathForResource("QZPermissionManager", "bundle");
-    if (!resourceBundle) {
-        if (auto frameworks = main->pathForResource("Frameworks", "")) {
-            if (auto library = NSBundle::bundleWithPath(*frameworks + "/QZCategory.framework"))
-                resourceBundle = library->pathForResource("QZPermissionManager", "bundle");
-        }
-    }
-    if (resourceBundle) {
-        if (auto image = NSImage::imageWithContentsOfFile(*resourceBundle + "/" + fileName)) {
-            // A "@2x" file holds two pixels per point.
-            if (fileName.find("@2x.") != std::string::npos)
-                image->setSize({ image->size().width / 2, image->size().height / 2 });
-            return image;
-        }
-    }
-    return makeObject<NSImage>();
+    return componentBundleImage("QZPermissionManager", fileName);
 }

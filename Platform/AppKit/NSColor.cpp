@@ -174,6 +174,12 @@ std::shared_ptr<NSColor> NSColor::tertiaryLabelColor()
     return color;
 }
 
+std::shared_ptr<NSColor> NSColor::placeholderTextColor()
+{
+    static const auto color = lightDark("placeholderTextColor", colorWithWhite(0, 0.25), colorWithWhite(1, 0.25));
+    return color;
+}
+
 std::shared_ptr<NSColor> NSColor::textColor()
 {
     static const auto color = lightDark("textColor", colorWithWhite(0, 1), colorWithWhite(1, 1));

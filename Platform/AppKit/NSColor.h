@@ -48,6 +48,7 @@ public:
     static std::shared_ptr<NSColor> labelColor();
     static std::shared_ptr<NSColor> secondaryLabelColor();
     static std::shared_ptr<NSColor> tertiaryLabelColor();
+    static std::shared_ptr<NSColor> placeholderTextColor();
     static std::shared_ptr<NSColor> textColor();
     static std::shared_ptr<NSColor> textBackgroundColor();
     static std::shared_ptr<NSColor> controlTextColor();

@@ -41,6 +41,22 @@ NSCharacterSet NSCharacterSet::whitespaceAndNewlineCharacterSet()
     return NSCharacterSet([](char32_t c) { return isWhitespace(c) || isNewline(c); });
 }
 
+NSCharacterSet NSCharacterSet::alphanumericCharacterSet()
+{
+    return NSCharacterSet(
+        [](char32_t c) { return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0; });
+}
+
+NSCharacterSet NSCharacterSet::punctuationCharacterSet()
+{
+    return NSCharacterSet([](char32_t c) { return (U_GET_GC_MASK(UChar32(c)) & U_GC_P_MASK) != 0; });
+}
+
+NSCharacterSet NSCharacterSet::symbolCharacterSet()
+{
+    return NSCharacterSet([](char32_t c) { return (U_GET_GC_MASK(UChar32(c)) & U_GC_S_MASK) != 0; });
+}
+
 NSCharacterSet NSCharacterSet::URLUserAllowedCharacterSet() { return asciiSet("-._~!$&'()*+,;="); }
 NSCharacterSet NSCharacterSet::URLPasswordAllowedCharacterSet() { return asciiSet("-._~!$&'()*+,;="); }
 NSCharacterSet NSCharacterSet::URLHostAllowedCharacterSet() { return asciiSet("-._~!$&'()*+,;=:[]"); }

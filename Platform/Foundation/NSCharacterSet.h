@@ -20,6 +20,10 @@ public:
     static NSCharacterSet URLQueryAllowedCharacterSet();
     static NSCharacterSet URLFragmentAllowedCharacterSet();
     static NSCharacterSet characterSetWithCharactersInString(std::string_view characters);
+    // Letters, marks and numbers (the Unicode categories L*, M* and N*); punctuation (P*); symbols (S*).
+    static NSCharacterSet alphanumericCharacterSet();
+    static NSCharacterSet punctuationCharacterSet();
+    static NSCharacterSet symbolCharacterSet();
 
     bool characterIsMember(char32_t scalar) const { return m_contains(scalar); }
 

@@ -8,6 +8,8 @@
 #include <climits>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <unistd.h>
 
 namespace {
@@ -481,3 +483,22 @@ std::optional<std::string> NSString::stringByRemovingPercentEncoding(std::string
         return std::nullopt;
     return decoded;
 }
+
+namespace {
+
+std::string caseMapped(std::string_view text, bool upper)
+{
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
+    if (upper)
+        unicode.toUpper(icu::Locale::getRoot());
+    else
+        unicode.toLower(icu::Locale::getRoot());
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
+}
+
+} // namespace
+
+std::string NSString::uppercaseString(std::string_view text) { return caseMapped(text, true); }
+std::string NSString::lowercaseString(std::string_view text) { return caseMapped(text, false); }

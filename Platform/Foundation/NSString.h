@@ -57,6 +57,10 @@ struct NSString {
     static std::string percentEncodingBytes(std::string_view bytes, const NSCharacterSet& allowed);
     static std::optional<std::string> percentDecodingBytes(std::string_view text);
 
+    // Case mapping by the Unicode rules, independent of the locale ("ß" upper-cases to "SS").
+    static std::string uppercaseString(std::string_view text);
+    static std::string lowercaseString(std::string_view text);
+
     // UTF-8 <-> UTF-16.
     static std::u16string utf16(std::string_view text);
     // Unpaired surrogates become the replacement character.

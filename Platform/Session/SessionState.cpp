@@ -1,5 +1,6 @@
 #include "SessionState.h"
 
+#include "NSProcessInfo.h"
 #include "PlatformPaths.h"
 #include "PropertyList.h"
 #include "SystemLog.h"
@@ -68,12 +69,20 @@ std::optional<std::string> scheme(const std::string& url)
     return url.substr(0, colon);
 }
 
+// The version this process reports, as the session's initial system version.
+std::string systemVersionText()
+{
+    auto version = NSProcessInfo::processInfo()->operatingSystemVersion();
+    return fmt::format("{}.{}.{}", version.majorVersion, version.minorVersion, version.patchVersion);
+}
+
 Value point(double x, double y) { return Dictionary { { "X", Value(x) }, { "Y", Value(y) } }; }
 
 } // namespace
 
 SessionState::SessionState(Options options)
     : m_options(std::move(options))
+    , m_hotKeys(systemVersionText())
 {
     m_screens.push_back({ 0, 0, 1440, 900 });
     m_pointerX = 720;
@@ -96,6 +105,7 @@ void SessionState::disconnect(std::uint64_t connection)
     if (!m_peers.erase(connection))
         return;
     dropRunningApplication(connection);
+    m_hotKeys.disconnect(connection);
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
         it->second.erase(connection);
         it = it->second.empty() ? m_subscriptions.erase(it) : std::next(it);
@@ -170,6 +180,10 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "alertVolume", &SessionState::alertVolume },
         { "setAlertVolume", &SessionState::setAlertVolume },
         { "beep", &SessionState::beep },
+        { "hotKeyRegister", &SessionState::hotKeyRegister },
+        { "hotKeyUnregister", &SessionState::hotKeyUnregister },
+        { "systemSetting", &SessionState::systemSetting },
+        { "setSystemSetting", &SessionState::setSystemSetting },
     };
     return table;
 }
@@ -832,12 +846,18 @@ void SessionState::routeEvents()
     }
 }
 
-// Keyboard events go to the frontmost application; mouse events move the pointer and go to the owner of
-// the window under it.
+// A key press of a registered hot key goes to the process that registered it; other keyboard events go to
+// the frontmost application; mouse events move the pointer and go to the owner of the window under it.
 void SessionState::deliver(const Dictionary& event)
 {
     auto type = integer(event, "type").value_or(0);
     bool keyboard = type == 10 || type == 11 || type == 12;
+    if (auto* hotKey = keyboard ? m_hotKeys.pressedBy(event) : nullptr) {
+        send(hotKey->connection, "hotKeyEvent",
+            { { "signature", Value(std::uint64_t(hotKey->signature)) },
+                { "identifier", Value(std::uint64_t(hotKey->identifier)) } });
+        return;
+    }
     if (keyboard) {
         if (auto* frontmost = m_frontmost ? runningApplicationForPid(m_frontmost) : nullptr)
             send(frontmost->connection, "event", { { "event", Value(event) } });
@@ -934,4 +954,26 @@ SessionResult SessionState::beep(std::uint64_t connection, const Dictionary&)
     Dictionary userInfo { { "pid", Value(std::int64_t(peer(connection)->pid())) }, { "volume", Value(m_alertVolume) } };
     return postNotification(
         connection, { { "name", Value(kSystemBeepNotification) }, { "userInfo", Value(userInfo) } });
+}
+
+// MARK: Global hot keys and keyboard settings
+
+SessionResult SessionState::hotKeyRegister(std::uint64_t connection, const Dictionary& arguments)
+{
+    return m_hotKeys.registerHotKey(connection, arguments);
+}
+
+SessionResult SessionState::hotKeyUnregister(std::uint64_t connection, const Dictionary& arguments)
+{
+    return m_hotKeys.unregisterHotKey(connection, arguments);
+}
+
+SessionResult SessionState::systemSetting(std::uint64_t, const Dictionary& arguments)
+{
+    return m_hotKeys.setting(arguments);
+}
+
+SessionResult SessionState::setSystemSetting(std::uint64_t, const Dictionary& arguments)
+{
+    return m_hotKeys.setSetting(arguments);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SessionHotKeys.h"
 #include "SessionPeer.h"
 #include "SessionResult.h"
 
@@ -25,7 +26,8 @@ struct LaunchRequest {
 
 // Everything the processes of one user share, as plain data and operations: the application registry,
 // running applications and URL routing, distributed notifications, pasteboards, the window server
-// (screens, pointer, window list, event taps, synthetic events), permissions, volumes and the alert volume.
+// (screens, pointer, window list, event taps, synthetic events, global hot keys), permissions, volumes, the
+// alert volume and the system's keyboard settings.
 // Single-threaded and without I/O of its own: the transport owns the peers, calls `handle` for each
 // request and `tick` when `nextDeadline` has passed; time, process liveness and launching are injected.
 class SessionState {
@@ -171,6 +173,10 @@ private:
     SessionResult alertVolume(std::uint64_t, const Dictionary&);
     SessionResult setAlertVolume(std::uint64_t, const Dictionary&);
     SessionResult beep(std::uint64_t, const Dictionary&);
+    SessionResult hotKeyRegister(std::uint64_t, const Dictionary&);
+    SessionResult hotKeyUnregister(std::uint64_t, const Dictionary&);
+    SessionResult systemSetting(std::uint64_t, const Dictionary&);
+    SessionResult setSystemSetting(std::uint64_t, const Dictionary&);
 
     static const std::map<std::string, Operation>& operations();
 
@@ -196,5 +202,6 @@ private:
     std::vector<std::string> m_settingsURLs;
     std::vector<std::pair<std::string, std::string>> m_volumes; // path, name
     double m_alertVolume { 1.0 };
+    SessionHotKeys m_hotKeys;
     bool m_shutdownRequested { false };
 };

@@ -3,6 +3,9 @@
 #include "DispatchQueue.h"
 #include "NSRunLoop.h"
 
+#include <chrono>
+#include <poll.h>
+
 namespace {
 // Guards against work that keeps posting more work forever.
 constexpr int kMaximumRounds = 100000;
@@ -23,6 +26,18 @@ void ManualClock::runUntilIdle()
         if (!runLoop->runMode(modeToRun(*runLoop), date()))
             return;
     }
+}
+
+bool ManualClock::runUntil(const std::function<bool()>& condition, double wallSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        runUntilIdle();
+        poll(nullptr, 0, 2);
+    }
+    return true;
 }
 
 void ManualClock::advance(double seconds)

@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <atomic>
+#include <functional>
 
 // A clock that moves only when a test says so. advance() steps through everything that falls due on the
 // main run loop, in due order and each at its own time, settling the thread pool and the main queue at
@@ -18,6 +19,9 @@ public:
 
     void advance(double seconds);
     void runUntilIdle();
+    // Runs what is due, again and again without moving the clock, until the condition holds or `wallSeconds`
+    // of real time have passed (other processes answer in real time); whether it held.
+    bool runUntil(const std::function<bool()>& condition, double wallSeconds = 30);
 
 private:
     std::atomic<double> m_now { 0 };

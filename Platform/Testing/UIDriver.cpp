@@ -4,6 +4,7 @@
 #include "NSView.h"
 #include "NSWindow.h"
 #include "ScriptedPresenter.h"
+#include "UCKeyboardLayout.h"
 
 #include <cctype>
 #include <unicode/utf8.h>
@@ -164,18 +165,9 @@ void UIDriver::typeTextAndCommit(const std::string& text)
 
 std::optional<std::uint16_t> UIDriver::keyCodeForCharacter(char32_t character)
 {
-    static const char* const rows = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\0lj'k;\\,/nm.\0 \0";
-    if (character == '\r' || character == '\n')
+    if (character == '\n')
         return kKeyCodeReturn;
-    if (character == '\t')
-        return kKeyCodeTab;
     if (character >= 128)
         return std::nullopt;
-    char c = char(std::tolower(int(character)));
-    for (std::uint16_t code = 0; code < 51; ++code)
-        if (rows[code] == c && c != '\0')
-            return code;
-    if (c == '`')
-        return 50;
-    return std::nullopt;
+    return UCKeyboardLayout::us().keyCodeForCharacter(char32_t(std::tolower(int(character))));
 }

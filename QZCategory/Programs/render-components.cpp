@@ -1,12 +1,15 @@
 // render-components <folder>: draws the library's interface components to PNG files for a person to look at:
 // every message overlay style, the title-bar buttons in each state, a collection view, rounded layer corners,
-// the scrolling label, the update window and alerts (modal and as a sheet). Runs on a manual clock, so nothing
-// waits.
+// the scrolling label, the update window, alerts (modal and as a sheet) and the shortcut recorder in each of its
+// states. Runs on a manual clock and an in-process session, so nothing waits.
 
 #include "CALayer.h"
 #include "CATextLayer.h"
+#include "InProcessConnection.h"
+#include "InProcessSession.h"
 #include "ManualClock.h"
 #include "NSAlert.h"
+#include "NSAppearance.h"
 #include "NSApplication.h"
 #include "NSBitmapImageRep.h"
 #include "NSBundle.h"
@@ -24,9 +27,12 @@
 #include "QZCollectionView.h"
 #include "QZHud.h"
 #include "QZScrollLabel.h"
+#include "QZShortcutManager.h"
+#include "QZShortcutView.h"
 #include "QZUpdateWindowController.h"
 #include "QZWindowButton.h"
 #include "QZWindowOperateView.h"
+#include "Session.h"
 #include "TemporaryDirectory.h"
 #include "TestBundle.h"
 #include "WindowRenderer.h"
@@ -322,6 +328,49 @@ bool renderAlerts(const std::filesystem::path& folder)
 
 } // namespace
 
+// The recorder empty, recording, showing a shortcut and recording over one (whose hot key is paused
+// meanwhile), in the light and the dark appearance.
+bool renderShortcutRecorders(const std::filesystem::path& folder)
+{
+    bool ok = true;
+    for (auto* appearanceName : { &NSAppearanceNameAqua, &NSAppearanceNameDarkAqua }) {
+        NSApp()->setAppearance(NSAppearance::appearanceNamed(*appearanceName));
+        auto window = makeWindow("Shortcuts", { 400, 200 });
+        auto content = window->contentView();
+        content->addSubview(label("Keyboard shortcuts", { 20, 160 }, 15));
+        struct Row {
+            const char* title;
+            std::shared_ptr<QZShortcut> shortcut;
+            bool recording;
+        };
+        const Row rows[] = {
+            { "Empty", nullptr, false },
+            { "Recording", nullptr, true },
+            { "With a shortcut", makeObject<QZShortcut>(40, NSEventModifierFlagControl | NSEventModifierFlagOption),
+                false },
+            { "Paused", makeObject<QZShortcut>(96, NSEventModifierFlagCommand | NSEventModifierFlagShift), true },
+        };
+        std::vector<std::shared_ptr<QZShortcutView>> views;
+        CGFloat y = 120;
+        for (auto& row : rows) {
+            content->addSubview(label(row.title, { 20, y + 5 }));
+            auto view = QZShortcutView::create({ { 150, y }, { 220, 28 } });
+            content->addSubview(view);
+            view->setShortcut(row.shortcut);
+            view->layout();
+            view->setRecording(row.recording);
+            views.push_back(view);
+            y -= 34;
+        }
+        std::string name = appearanceName == &NSAppearanceNameAqua ? "light" : "dark";
+        ok &= write(*window, folder / ("shortcut-recorder-" + name + ".png"));
+        for (auto& view : views)
+            view->setRecording(false);
+    }
+    NSApp()->setAppearance(nullptr);
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -347,7 +396,14 @@ int main(int argc, char** argv)
         { "success_white@2x.png", "success_black@2x.png", "error_white@2x.png", "error_black@2x.png" })
         bundle.writeResource(
             std::string("QZHud.bundle/") + name, readFile(std::string(QZ_RESOURCES_DIR) + "/QZHud.bundle/" + name));
+    for (const char* name : { "shortcut_recover_white_icon@2x.png", "shortcut_close_white_icon@2x.png",
+             "shortcut_recover_black_icon@2x.png", "shortcut_close_black_icon@2x.png" })
+        bundle.writeResource(std::string("QZShortcutManager.bundle/") + name,
+            readFile(std::string(QZ_RESOURCES_DIR) + "/QZShortcutManager.bundle/" + name));
     NSBundle::setMainBundlePathForTesting(bundle.path());
+    // Key names and hot keys come from a session of the program's own.
+    auto session = InProcessSession::create([clock] { return clock->now(); });
+    Session::setCurrent(session->connect());
 
     bool ok = renderHuds(folder);
     ok &= renderWindowButtons(folder);
@@ -356,9 +412,12 @@ int main(int argc, char** argv)
     ok &= renderScrollLabels(folder);
     ok &= renderUpdateWindow(folder);
     ok &= renderAlerts(folder);
+    ok &= renderShortcutRecorders(folder);
     // Let the delayed steps run and drop whatever is left, while the process's services still exist.
     clock->advance(1);
+    QZShortcutManager::resetSharedForTesting();
     NSRunLoop::resetMainRunLoopForTesting();
+    Session::setCurrent(nullptr);
     NSBundle::setMainBundlePathForTesting(std::nullopt);
     return ok ? 0 : 1;
 }

@@ -13,11 +13,9 @@
 #include "String+Path.h"
 #include "TemporaryDirectory.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
 
 namespace {
 
@@ -48,18 +46,6 @@ protected:
         m_recorder.reset();
         m_home.reset();
         PlatformTestFixture::TearDown();
-    }
-    // Runs the main queue until the condition holds (real processes answer in real time).
-    template <typename Condition> bool pumpUntil(Condition condition)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            clock().runUntilIdle();
-            poll(nullptr, 0, 2);
-        }
-        return true;
     }
     static std::string text(const Dictionary& entry, const std::string& key)
     {
@@ -121,7 +107,7 @@ TEST_F(HandOff, DistributedNotificationsAndTheCFRoundTrip)
         CFNotificationSuspensionBehaviorDeliverImmediately);
     Dictionary userInfo { { "n", Value("7") } };
     CFNotificationCenterPostNotification(center, "Ping", nullptr, &userInfo, true);
-    EXPECT_TRUE(pumpUntil([&] { return !replies.empty(); }));
+    EXPECT_TRUE(clock().runUntil([&] { return !replies.empty(); }));
     EXPECT_EQ(replies, (std::vector<std::string> { "Ping__QZ__callback:7" }));
     CFNotificationCenterRemoveEveryObserver(center, &replies);
 

@@ -5,14 +5,12 @@
 #include "Session.h"
 #include "SessionDaemon.h"
 #include "SessionTestFixture.h"
-#include "SocketSessionConnection.h"
 #include "TemporaryDirectory.h"
+#include "TestProcess.h"
 
 #include "NSNotification.h"
 #include <chrono>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -199,18 +197,6 @@ TEST_F(QZCFNotifications, EmptyNameAndEndedCentre)
 // wait bound is generous: a sanitizer build under load starts slowly.
 constexpr const char* kResponderVariable = "QZCF_RESPONDER_PROCESS";
 
-template <typename Condition> bool pumpUntil(ManualClock& clock, Condition condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        clock.runUntilIdle();
-        poll(nullptr, 0, 2);
-    }
-    return true;
-}
-
 // Drops the shared centre and the session however a test ends, so no handler outlives what it captured.
 class QZCFNotificationProcesses : public PlatformTestFixture {
 protected:
@@ -226,9 +212,7 @@ TEST_F(QZCFNotificationProcesses, Responder)
 {
     if (!std::getenv(kResponderVariable))
         GTEST_SKIP() << "runs only as the responder process";
-    auto connection = SocketSessionConnection::connect({ .startDaemon = false });
-    ASSERT_TRUE(connection);
-    Session::setCurrent(connection);
+    ASSERT_TRUE(TestProcess::joinDaemon());
     auto center = QZCFNotificationCenter::shared();
     auto observer = std::make_shared<NSObject>();
     bool answered = false;
@@ -238,7 +222,7 @@ TEST_F(QZCFNotificationProcesses, Responder)
     });
     // Tell the requester until it asks.
     auto next = std::chrono::steady_clock::now();
-    EXPECT_TRUE(pumpUntil(clock(), [&] {
+    EXPECT_TRUE(clock().runUntil([&] {
         if (std::chrono::steady_clock::now() >= next) {
             center->postCFNotification("QZPingReady");
             next += std::chrono::milliseconds(50);
@@ -256,28 +240,20 @@ TEST_F(QZCFNotificationProcesses, ReplyComesBackFromAnotherProcess)
     ScopedPlatformHome home;
     SessionDaemon daemon;
     ASSERT_TRUE(daemon.isRunning());
-    auto connection = SocketSessionConnection::connect({ .startDaemon = false });
-    ASSERT_TRUE(connection);
-    Session::setCurrent(connection);
+    ASSERT_TRUE(TestProcess::joinDaemon());
     auto center = QZCFNotificationCenter::shared();
     auto requester = std::make_shared<NSObject>();
     bool ready = false;
     center->addObserver(requester, "QZPingReady", [&](const UserInfo&) { ready = true; });
 
     NSTask responder;
-    {
-        ScopedEnvironment variable(kResponderVariable, "1");
-        responder.setExecutableURL(std::filesystem::read_symlink("/proc/self/exe").string());
-        responder.setArguments({ "--gtest_filter=QZCFNotificationProcesses.Responder" });
-        responder.setStandardOutput(NSTaskStream::nullDevice());
-        ASSERT_TRUE(responder.run());
-    }
-    EXPECT_TRUE(pumpUntil(clock(), [&] { return ready; }));
+    ASSERT_TRUE(TestProcess::startSelf(responder, kResponderVariable, "QZCFNotificationProcesses.Responder"));
+    EXPECT_TRUE(clock().runUntil([&] { return ready; }));
 
     std::vector<UserInfo> replies;
     center->postCFNotification("QZPing", Dictionary { { "value", Value("hello") } }, requester,
         [&](const UserInfo& info) { replies.push_back(info); });
-    EXPECT_TRUE(pumpUntil(clock(), [&] { return !replies.empty(); }));
+    EXPECT_TRUE(clock().runUntil([&] { return !replies.empty(); }));
     responder.waitUntilExit();
     EXPECT_EQ(responder.terminationStatus(), 0);
     ASSERT_EQ(replies.size(), 1u);

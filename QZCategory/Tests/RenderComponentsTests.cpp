@@ -18,7 +18,8 @@ TEST(RenderComponents, WritesEveryComponentAtTwiceItsWindowSize)
         int width, height;
     };
     std::vector<Case> cases { { "window-buttons.png", 600, 456 }, { "collection-view.png", 840, 656 },
-        { "corners.png", 840, 376 }, { "scroll-label.png", 800, 416 }, { "alert-sheet.png", 1040, 656 } };
+        { "corners.png", 840, 376 }, { "scroll-label.png", 800, 416 }, { "alert-sheet.png", 1040, 656 },
+        { "shortcut-recorder-light.png", 800, 456 }, { "shortcut-recorder-dark.png", 800, 456 } };
     for (const char* kind : { "message", "success", "error", "progress", "loading" })
         for (const char* style : { "dark", "light" })
             cases.push_back({ std::string("hud-") + kind + "-" + style + ".png", 840, 576 });

@@ -327,3 +327,81 @@ TYPED_TEST(SessionBehaviour, PermissionsVolumesAndSound)
 }
 
 } // namespace
+
+namespace {
+
+Dictionary hotKey(std::int64_t keyCode, std::int64_t modifiers, std::int64_t identifier = 1)
+{
+    return { { "keyCode", Value(keyCode) }, { "modifiers", Value(modifiers) }, { "signature", Value(0x515A484B) },
+        { "identifier", Value(identifier) } };
+}
+
+Dictionary keyDown(std::int64_t keyCode, std::uint64_t flags)
+{
+    return { { "type", Value(kKeyDown) }, { "keyCode", Value(keyCode) }, { "flags", Value(flags) } };
+}
+
+} // namespace
+
+TYPED_TEST(SessionBehaviour, HotKeysReachTheirRegistrantWhoeverIsInFront)
+{
+    auto registrant = this->client();
+    auto frontmost = this->client();
+    auto poster = this->client();
+    ASSERT_TRUE(frontmost("registerRunning", { { "bundleIdentifier", Value("com.example.front") } }).ok());
+    ASSERT_TRUE(frontmost("activate").ok());
+    auto reference = registrant("hotKeyRegister", hotKey(40, 0x0900, 7));
+    ASSERT_TRUE(reference.ok());
+    // Another process cannot take the same combination; the registrant may register it again.
+    EXPECT_EQ(frontmost("hotKeyRegister", hotKey(40, 0x0900)).error, "hotKeyExists");
+    EXPECT_EQ(frontmost("hotKeyUnregister", { { "reference", reference.value } }).error, "noSuchHotKey");
+
+    poster("postEvent", { { "event", Value(keyDown(40, 0x180000 | 0x100)) } }); // device bits do not count
+    poster("postEvent", { { "event", Value(keyDown(40, 0x100000)) } });
+    auto pressed = registrant.log->waitFor("hotKeyEvent");
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].payload.at("identifier"), Value(std::uint64_t(7)));
+    EXPECT_EQ(pressed[0].payload.at("signature"), Value(std::uint64_t(0x515A484B)));
+    auto keys = frontmost.log->waitFor("event");
+    ASSERT_EQ(keys.size(), 1u) << "the hot key's press goes to its registrant only";
+    EXPECT_EQ(*keys[0].payload.at("event").find("flags"), Value(std::uint64_t(0x100000)));
+
+    // Unregistered, or gone with its connection, the combination is free again.
+    ASSERT_TRUE(registrant("hotKeyUnregister", { { "reference", reference.value } }).ok());
+    ASSERT_TRUE(frontmost("hotKeyRegister", hotKey(40, 0x0900)).ok());
+    ASSERT_TRUE(registrant("hotKeyRegister", hotKey(41, 0x1000)).ok());
+    registrant.connection.reset();
+    EXPECT_TRUE(this->client()("hotKeyRegister", hotKey(41, 0x1000)).ok());
+}
+
+TYPED_TEST(SessionBehaviour, KeyboardSettingsAndTheOptionOnlyRefusal)
+{
+    auto client = this->client();
+    EXPECT_EQ(client("systemSetting", { { "key", Value("keyboardLayout") } }).value, Value("com.apple.keylayout.US"));
+    auto table = client("systemSetting", { { "key", Value("symbolicHotKeys") } }).value;
+    ASSERT_TRUE(table.array());
+    EXPECT_FALSE(table.array()->empty());
+
+    ASSERT_TRUE(client("setSystemSetting", { { "key", Value("systemVersion") }, { "value", Value("15.2") } }).ok());
+    EXPECT_EQ(client("systemSetting", { { "key", Value("systemVersion") } }).value, Value("15.2"));
+    EXPECT_EQ(client("hotKeyRegister", hotKey(40, 0x0800)).error, "hotKeyInvalid");
+    EXPECT_EQ(client("hotKeyRegister", hotKey(40, 0x0A00)).error, "hotKeyInvalid");
+    EXPECT_TRUE(client("hotKeyRegister", hotKey(40, 0x1800)).ok());
+    EXPECT_TRUE(client("hotKeyRegister", hotKey(49, 0x0900)).ok());
+    ASSERT_TRUE(client("setSystemSetting", { { "key", Value("systemVersion") }, { "value", Value("15.3") } }).ok());
+    EXPECT_TRUE(client("hotKeyRegister", hotKey(40, 0x0800)).ok());
+
+    struct Case {
+        std::string key;
+        Value value;
+        std::string error;
+    };
+    for (auto& c : std::vector<Case> { { "systemVersion", Value("fifteen"), "badValue" },
+             { "symbolicHotKeys", Value("none"), "badValue" }, { "keyboardLayout", Value(3), "badValue" },
+             { "wallpaper", Value("x"), "unknownSetting" } }) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(client("setSystemSetting", { { "key", Value(c.key) }, { "value", c.value } }).error, c.error);
+    }
+    EXPECT_EQ(
+        client("hotKeyRegister", { { "keyCode", Value(70000) }, { "modifiers", Value(0) } }).error, "hotKeyInvalid");
+}

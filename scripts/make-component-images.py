@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the message overlay's status icons into Resources/QZCategory/QZHud.bundle.
+"""Writes the library components' icons into their resource bundles in Resources/QZCategory.
 
-Our own simple artwork: a ring with a check mark (success) or a cross (error), white or black on a
-transparent ground, 80 x 80 pixels (40 points at 2x). Standard library only; the files are committed.
+Our own simple artwork, white or black on a transparent ground; standard library only; the files are
+committed. QZHud.bundle: the message overlay's status icons, a ring with a check mark (success) or a cross
+(error), 80 x 80 pixels (40 points at 2x). QZShortcutManager.bundle: the shortcut recorder's buttons, a check
+mark in a ring (end editing) and a cross cut out of a disc (delete), 24 x 30 pixels (12 x 15 points at 2x).
 """
 
 import math
@@ -10,7 +12,9 @@ import os
 import struct
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "QZCategory", "QZHud.bundle")
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "QZCategory")
+OUT = os.path.join(RESOURCES, "QZHud.bundle")
+SHORTCUT_OUT = os.path.join(RESOURCES, "QZShortcutManager.bundle")
 SIZE = 80
 SAMPLES = 4
 
@@ -65,3 +69,36 @@ for name, segments in (("success", CHECK), ("error", CROSS)):
     for shade, colour in (("white", (255, 255, 255)), ("black", (0, 0, 0))):
         with open(os.path.join(OUT, f"{name}_{shade}@2x.png"), "wb") as f:
             f.write(icon(segments, colour))
+
+
+def shortcut_icon(covered, colour, width=24, height=30):
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            hits = sum(covered(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES)
+                       for sy in range(SAMPLES) for sx in range(SAMPLES))
+            row.append((*colour, round(255 * hits / (SAMPLES * SAMPLES))))
+        rows.append(row)
+    return png(width, height, rows)
+
+
+SHORTCUT_CHECK = [(6.5, 15.5, 10.5, 19.5), (10.5, 19.5, 17.5, 11)]
+SHORTCUT_CROSS = [(8, 11, 16, 19), (16, 11, 8, 19)]
+
+
+def recover(px, py):
+    on_ring = abs(math.hypot(px - 12, py - 15) - 9.936) <= 1.1
+    return on_ring or any(segment_distance(px, py, *s) <= 1.3 for s in SHORTCUT_CHECK)
+
+
+def close(px, py):
+    in_disc = math.hypot(px - 12, py - 15) <= 11.04
+    return in_disc and not any(segment_distance(px, py, *s) <= 1.3 for s in SHORTCUT_CROSS)
+
+
+os.makedirs(SHORTCUT_OUT, exist_ok=True)
+for name, covered in (("recover", recover), ("close", close)):
+    for shade, colour in (("white", (255, 255, 255)), ("black", (0, 0, 0))):
+        with open(os.path.join(SHORTCUT_OUT, f"shortcut_{name}_{shade}_icon@2x.png"), "wb") as f:
+            f.write(shortcut_icon(covered, colour))

@@ -1,0 +1,5 @@
+#include "NSSound.h"
+
+#include "Session.h"
+
+void NSSound::beep() { Session::request("beep"); }
