@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +32,18 @@ const std::vector<std::string> kHostileNames = {
     "$(touch pwned); rm -rf x", "-leading-dash", " leading and trailing ",
     std::string(250, 'L') + ".txt", // the longest names a file system takes
 };
+
+// A new folder in /dev/shm when that is another file system than the temporary folder's.
+std::optional<std::string> folderOnAnotherFileSystem(const TemporaryDirectory& folder)
+{
+    struct stat shm, tmp;
+    if (stat("/dev/shm", &shm) != 0 || stat(folder.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        return std::nullopt;
+    char pattern[] = "/dev/shm/clickora-move-XXXXXX";
+    if (!mkdtemp(pattern))
+        return std::nullopt;
+    return std::string(pattern);
+}
 
 } // namespace
 
@@ -118,13 +131,11 @@ TEST(NSFileManager, CopiesFolderTreesWithLinksPermissionsAndMetadata)
 
 TEST(NSFileManager, MoveAcrossFileSystemsCopiesFirstAndKeepsTheSourceOnFailure)
 {
-    struct stat shm, tmp;
     TemporaryDirectory folder;
-    if (stat("/dev/shm", &shm) != 0 || stat(folder.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    auto shared = folderOnAnotherFileSystem(folder);
+    if (!shared)
         GTEST_SKIP() << "needs /dev/shm on another file system";
-    char pattern[] = "/dev/shm/clickora-move-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    std::string other = pattern;
+    std::string other = *shared;
     auto manager = NSFileManager::defaultManager();
     ASSERT_TRUE(manager->createDirectoryAtPath(other + "/tree/sub", true));
     ASSERT_TRUE(manager->createFileAtPath(other + "/tree/one.txt", {}));
@@ -149,13 +160,11 @@ TEST(NSFileManager, MoveAcrossFileSystemsCopiesFirstAndKeepsTheSourceOnFailure)
 
 TEST(NSFileManager, MoveAcrossFileSystemsRemovesOnlyWhatItCopied)
 {
-    struct stat shm, tmp;
     TemporaryDirectory folder;
-    if (stat("/dev/shm", &shm) != 0 || stat(folder.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    auto shared = folderOnAnotherFileSystem(folder);
+    if (!shared)
         GTEST_SKIP() << "needs /dev/shm on another file system";
-    char pattern[] = "/dev/shm/clickora-move-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    std::string source = std::string(pattern) + "/project";
+    std::string source = *shared + "/project";
     auto manager = NSFileManager::defaultManager();
     ASSERT_TRUE(manager->createDirectoryAtPath(source + "/sub", true));
     for (auto name : { "a.txt", "sub/b.txt" })
@@ -201,7 +210,7 @@ TEST(NSFileManager, MoveAcrossFileSystemsRemovesOnlyWhatItCopied)
     }
     // No temporary copy is left beside the destination.
     EXPECT_EQ(manager->contentsOfDirectoryAtPath(folder.path()), std::vector<std::string> { "project" });
-    manager->removeItemAtPath(pattern);
+    manager->removeItemAtPath(*shared);
 }
 
 TEST(NSFileManager, CreatesReadsListsAndRemoves)
