@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 TEST_F(EndToEndTest, HostileFileNamesAreCarriedAsNamesOnly)
 {
     // Names the Finder's command language can select, one it cannot (given straight to the application),
-    // and one that is no UTF-8, which no hand-off can carry: it only stays in the folder the tools work in.
+    // and one that is no UTF-8, which only stays in the folder the tools work in (such names are acted on
+    // in the next test).
     const std::vector<std::string> names { "with space.txt", "it's \"quoted\".txt", "$(touch pwned).txt",
         "`touch pwned`.txt", "semi;touch pwned&.txt" };
     const std::vector<std::string> handedOver { "new\nline.txt" };

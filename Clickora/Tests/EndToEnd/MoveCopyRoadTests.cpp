@@ -105,7 +105,9 @@ TEST_F(EndToEndTest, MoveToAnotherFileSystemRemovesOnlyWhatItCopied)
     std::atomic<bool> moving { true };
     std::vector<std::string> written;
     std::thread writer([&] {
-        for (int index = 0; moving; ++index) {
+        // From the moment the copy shows in the destination, a bounded number of files, so the volume never fills.
+        while (moving && names(downloads).empty()) { }
+        for (int index = 0; moving && index < 20000; ++index) {
             auto name = (index % 2 ? "sub/late-" : "late-") + std::to_string(index);
             std::ofstream out(project + "/" + name);
             if (out << name << std::flush)

@@ -174,7 +174,7 @@ TEST(NSFileManager, MoveAcrossFileSystemsRemovesOnlyWhatItCopied)
     std::atomic<bool> moving { true };
     std::vector<std::string> written;
     std::thread writer([&] {
-        for (int index = 0; moving || index < 5; ++index) {
+        for (int index = 0; (moving || index < 5) && index < 20000; ++index) {
             auto name = (index % 2 ? "sub/late-" : "late-") + std::to_string(index);
             std::ofstream out(source + "/" + name);
             if (out << name << std::flush)
