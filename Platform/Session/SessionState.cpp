@@ -832,9 +832,8 @@ void SessionState::routeEvents()
     }
 }
 
-// Keyboard events go to the frontmost application and, while accessibility is granted, as "globalEvent"
-// to the other running applications (their global monitors); mouse events move the pointer and go to the
-// owner of the window under it.
+// Keyboard events go to the frontmost application; mouse events move the pointer and go to the owner of
+// the window under it.
 void SessionState::deliver(const Dictionary& event)
 {
     auto type = integer(event, "type").value_or(0);
@@ -842,6 +841,7 @@ void SessionState::deliver(const Dictionary& event)
     if (keyboard) {
         if (auto* frontmost = m_frontmost ? runningApplicationForPid(m_frontmost) : nullptr)
             send(frontmost->connection, "event", { { "event", Value(event) } });
+        // Copies for the global monitors of the other applications, which see keys only while trusted.
         if (m_permissions["accessibility"]) {
             for (auto& running : m_running) {
                 if (running.pid != m_frontmost)

@@ -4,7 +4,6 @@
 #include "SystemLog.h"
 
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -29,12 +28,10 @@ TEST_F(EndToEndTest, TheKeyChordSwitchesTheLogOnAndTheLogStaysSafe)
                 { "flags", Value(std::int64_t(0x1E0000)) } }) } });
     ASSERT_TRUE(chord.ok()) << chord.error;
 
+    // A hand-off URL with a secret in it (no such tool: it is only logged), then a name with a line feed.
+    ASSERT_TRUE(openURL("Clickora://finderSync?type=5&index=999&password=hunter2"));
     auto forging = makeFile("x.txt\n2026-01-01 00:00:00.000 Clickora[1] forged");
-    auto copyPath = toolboxIndex("Copy Path");
-    ASSERT_TRUE(copyPath);
-    storeSelection(Value(Array { Value(forging) }));
-    ASSERT_TRUE(openURL(fmt::format("Clickora://finderSync?type=5&index={}&password=hunter2", *copyPath)));
-    ASSERT_TRUE(waitUntil([&] { return pasteboardString() == forging; })) << recent();
+    ASSERT_TRUE(copyPathThroughHandOff(forging)) << recent();
 
     auto log = recent();
     EXPECT_NE(log.find("password=***"), std::string::npos) << log; // logging is on, the URL masked
