@@ -29,6 +29,34 @@ std::string subsystem()
 
 std::string tabs(unsigned depth) { return std::string(depth, '\t'); }
 
+// A text as it is logged: control characters escaped ("\n", "\x1b", ...), so that no value can break the
+// rendering's lines or drive a terminal. A top-level text keeps its line breaks and tabs, which callers use
+// for layout; the system log indents continuation lines, so they still forge no entry.
+std::string escaped(const std::string& text, bool keepLayout = false)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if ((c >= 0x20 && c != 0x7F) || (keepLayout && (c == '\n' || c == '\t')))
+            out += static_cast<char>(c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += fmt::format("\\x{:02x}", c);
+    }
+    return out;
+}
+
+// The description of a value, its text escaped when it is a string.
+std::string describe(const Value& value, bool keepLayout = false)
+{
+    return value.string() ? escaped(*value.string(), keepLayout) : value.description();
+}
+
 std::string renderArray(const Array& array, unsigned depth);
 std::string renderDictionary(const Dictionary& dictionary, unsigned depth);
 
@@ -48,7 +76,7 @@ std::string renderData(const Data& data)
             return "DATA:【 " + flattened(renderDictionary(*dictionary, 0)) + " 】";
     }
     if (std::string_view text(reinterpret_cast<const char*>(data.data()), data.size()); NSString::isValidUTF8(text))
-        return "DATA:【 " + std::string(data.begin(), data.end()) + " 】";
+        return "DATA:【 " + escaped(std::string(data.begin(), data.end())) + " 】";
     return Value(data).description();
 }
 
@@ -74,10 +102,10 @@ std::string renderDictionary(const Dictionary& dictionary, unsigned depth)
     std::vector<std::string> rows;
     rows.reserve(dictionary.size());
     for (auto& [key, value] : dictionary) {
-        std::string keyText = key.empty() ? std::string() : "\"" + key + "\"";
+        std::string keyText = key.empty() ? std::string() : "\"" + escaped(key) + "\"";
         std::string valueText;
         if (auto* string = value.string())
-            valueText = "\"" + *string + "\"";
+            valueText = "\"" + escaped(*string) + "\"";
         else if (value.isBool())
             valueText = *value.toBool() ? "true" : "false";
         else if (value.isDictionary() || value.isArray())
@@ -103,7 +131,7 @@ std::string renderArray(const Array& array, unsigned depth)
         else if (auto* data = element.data())
             rows.push_back(renderData(*data));
         else
-            rows.push_back(element.description());
+            rows.push_back(describe(element));
     }
     return "[\n" + renderRows(rows, depth) + tabs(depth) + "]";
 }
@@ -116,7 +144,7 @@ std::string renderItem(const Value& item)
         return renderArray(*array, 0);
     if (auto* data = item.data())
         return renderData(*data);
-    return item.description();
+    return describe(item, true);
 }
 
 std::string_view lastPathComponent(std::string_view path)

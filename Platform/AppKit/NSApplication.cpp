@@ -1,5 +1,6 @@
 #include "NSApplication.h"
 
+#include "CGEvent.h"
 #include "Clock.h"
 #include "NSAppearance.h"
 #include "NSMenu.h"
@@ -8,6 +9,7 @@
 #include "NSURL.h"
 #include "NSView.h"
 #include "NSWorkspace.h"
+#include "Session.h"
 #include "SystemLog.h"
 
 #include <algorithm>
@@ -76,9 +78,37 @@ void NSApplication::finishLaunching()
     post(NSApplicationDidFinishLaunchingNotification);
 }
 
+// The keyboard events the session routes to this process: to the application when it is frontmost, to the
+// global monitors otherwise.
+void NSApplication::receiveSessionEvents()
+{
+    if (!m_sessionListeners.empty())
+        return;
+    auto keyEvent = [](const Dictionary& payload) -> NSEventRef {
+        auto found = payload.find("event");
+        if (found == payload.end() || !found->second.dictionary())
+            return nullptr;
+        CGEvent event(*found->second.dictionary());
+        if (event.type != kCGEventKeyDown && event.type != kCGEventKeyUp && event.type != kCGEventFlagsChanged)
+            return nullptr;
+        return NSEvent::event({ .type = static_cast<NSEventType>(event.type),
+            .modifierFlags = event.flags,
+            .keyCode = static_cast<std::uint16_t>(event.keyCode) });
+    };
+    std::weak_ptr<NSApplication> weakThis = std::static_pointer_cast<NSApplication>(shared_from_this());
+    m_sessionListeners.push_back(Session::addListener("event", [weakThis, keyEvent](const Dictionary& payload) {
+        auto application = weakThis.lock();
+        if (auto event = keyEvent(payload); application && event)
+            application->sendEvent(event);
+    }));
+    m_sessionListeners.push_back(Session::addListener(
+        "globalEvent", [keyEvent](const Dictionary& payload) { NSEvent::deliverGlobalEvent(keyEvent(payload)); }));
+}
+
 void NSApplication::run()
 {
     auto keep = shared_from_this();
+    receiveSessionEvents();
     finishLaunching();
     m_running = true;
     m_stopRequested = false;

@@ -138,6 +138,7 @@ private:
     void finishTermination();
     void announceAppearanceChange(const std::shared_ptr<NSAppearance>& old);
     bool windowTakesEventsDuringModal(const NSWindow&) const;
+    void receiveSessionEvents();
 
     std::weak_ptr<NSApplicationDelegate> m_delegate;
     bool m_launched { false };
@@ -154,6 +155,7 @@ private:
     std::vector<NSModalSessionRef> m_modalSessions;
     std::shared_ptr<NSMenu> m_mainMenu;
     std::shared_ptr<NSAppearance> m_appearance;
+    std::vector<std::shared_ptr<void>> m_sessionListeners;
 };
 
 // The shared application.

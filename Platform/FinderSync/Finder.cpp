@@ -309,11 +309,13 @@ SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& si
         if (sidebarItem && (sidebarItem->empty() || (*sidebarItem)[0] != '/'))
             return SessionResult::failure("not an absolute path: " + *sidebarItem);
         place = normalized(sidebarItem.value_or(window->folder));
-        arguments = { { "target", Value(place) }, { "selection", Value(Array { Value(place) }) } };
     }
-    // A click on a sidebar menu is still about its item; other clicks see the window's selection of the moment.
-    m_sidebarArguments
-        = kind == FIMenuKind::contextualMenuForSidebar ? std::optional<Dictionary>(arguments) : std::nullopt;
+    // A sidebar menu is about its item and a background menu about the window's folder, whatever is selected.
+    bool aboutPlace = kind == FIMenuKind::contextualMenuForSidebar || kind == FIMenuKind::contextualMenuForContainer;
+    if (aboutPlace)
+        arguments = { { "target", Value(place) }, { "selection", Value(Array { Value(place) }) } };
+    // A click on such a menu is still about that place; other clicks see the window's selection of the moment.
+    m_placeArguments = aboutPlace ? std::optional<Dictionary>(arguments) : std::nullopt;
     arguments["kind"] = Value(static_cast<std::int64_t>(kind));
     if (!m_plugin)
         return SessionResult::failure("no plug-in: " + m_pluginError);
@@ -339,9 +341,7 @@ SessionResult Finder::click(const std::vector<std::string>& titles)
         return SessionResult::failure("no item to click");
     if (!m_plugin || !m_plugin->isConnected())
         return SessionResult::failure("the plug-in is not running");
-    Dictionary arguments = m_sidebarArguments ? *m_sidebarArguments
-        : window                              ? selectionArguments(*window)
-                                              : Dictionary {};
+    Dictionary arguments = m_placeArguments ? *m_placeArguments : window ? selectionArguments(*window) : Dictionary {};
     arguments["titles"] = Value(strings(titles));
     auto result = m_plugin->request("click", arguments);
     if (!result.ok())

@@ -90,7 +90,7 @@ private:
     std::string m_pluginError;
     std::vector<std::shared_ptr<void>> m_listeners;
     NSObjectRef m_revealObserver;
-    std::optional<Dictionary> m_sidebarArguments;
+    std::optional<Dictionary> m_placeArguments; // the last menu's, when it was about a place
     std::vector<KeyOutcome> m_keyOutcomes;
     std::size_t m_keyDowns { 0 };
 

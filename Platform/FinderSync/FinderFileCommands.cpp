@@ -87,6 +87,11 @@ void transfer(const std::string& source, const std::string& folder, bool move, F
             result.createdPaths.push_back(destination);
             return;
         }
+        if (error.domain == NSCocoaErrorDomain && error.code == NSFileManager::kMoveLeftItemsInSource) {
+            result.createdPaths.push_back(destination); // what was copied is there; the rest stayed
+            result.errors.push_back(reason(error));
+            return;
+        }
         if (error.code == EEXIST || error.code == ENOTEMPTY)
             continue;
         result.errors.push_back(source + ": " + reason(error));

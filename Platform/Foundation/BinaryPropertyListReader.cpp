@@ -118,8 +118,11 @@ std::optional<std::string> BinaryPropertyListReader::stringObject(uint64_t index
                 && unitAt(i + 1) <= 0xDFFF) {
                 unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
                 ++i;
+            } else if (auto byte = NSString::escapedByte(unit)) {
+                out += *byte; // a byte of a text that is no UTF-8, as the writer escapes it
+                continue;
             } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-                return std::nullopt; // a lone surrogate: leave it to the library
+                return std::nullopt; // another lone surrogate: leave it to the library
             }
             NSString::appendUTF8(out, unit);
         }

@@ -78,7 +78,7 @@ bool BinaryPropertyListWriter::collect(const Value& value, int depth)
         return false;
     case Value::Type::String:
         m_payloadSize += value.string()->size() * 2;
-        return NSString::isValidUTF8(*value.string());
+        return true;
     case Value::Type::Data:
         m_payloadSize += value.data()->size();
         return true;
@@ -102,8 +102,6 @@ bool BinaryPropertyListWriter::collect(const Value& value, int depth)
         std::vector<uint64_t> references(dictionary.size() * 2);
         size_t position = 0;
         for (auto& [key, element] : dictionary) {
-            if (!NSString::isValidUTF8(key))
-                return false;
             references[position++] = m_objects.size();
             m_objects.push_back({ nullptr, &key, {} });
             m_payloadSize += key.size() * 2;
@@ -206,7 +204,8 @@ void BinaryPropertyListWriter::writeString(const std::string& text)
         m_bytes.insert(m_bytes.end(), text.begin(), text.end());
         return;
     }
-    auto units = NSString::utf16(text);
+    // File names need not be UTF-8: their other bytes travel as surrogate escapes, which the reader undoes.
+    auto units = NSString::utf16EscapingBytes(text);
     writeMarker(0x60, units.size());
     for (char16_t unit : units)
         writeBigEndian(unit, 2);

@@ -104,6 +104,34 @@ void copyTimes(const struct stat& info, const std::string& destination)
 
 bool removeTree(const std::string& path, NSError* error);
 
+// One item a copy made, with the source's state when it was read: a move removes the item only while
+// that state still holds, so nothing written or changed in the meantime is lost.
+struct CopiedItem {
+    std::string source;
+    dev_t device;
+    ino_t inode;
+    mode_t type;
+    off_t size;
+    struct timespec modified;
+};
+using CopiedItems = std::vector<CopiedItem>; // children before their folder
+
+CopiedItem copiedItem(const std::string& source, const struct stat& info)
+{
+    return { source, info.st_dev, info.st_ino, static_cast<mode_t>(info.st_mode & S_IFMT), info.st_size, info.st_mtim };
+}
+
+bool isUnchanged(const CopiedItem& item)
+{
+    struct stat now;
+    if (lstat(item.source.c_str(), &now) != 0)
+        return false;
+    return now.st_dev == item.device && now.st_ino == item.inode && (now.st_mode & S_IFMT) == item.type
+        && (S_ISDIR(now.st_mode)
+            || (now.st_size == item.size && now.st_mtim.tv_sec == item.modified.tv_sec
+                && now.st_mtim.tv_nsec == item.modified.tv_nsec));
+}
+
 bool copyFileContents(
     const std::string& source, const std::string& destination, const struct stat& info, NSError* error)
 {
@@ -151,34 +179,39 @@ bool copyFileContents(
     return true;
 }
 
-// Copies one item; the destination must not exist. On failure nothing of the destination is left.
-bool copyTree(const std::string& source, const std::string& destination, NSError* error)
+// Copies one item, noting each copied item in `copied`; the destination must not exist. On failure
+// nothing of the destination is left.
+bool copyTree(const std::string& source, const std::string& destination, CopiedItems& copied, NSError* error)
 {
     struct stat info;
     if (lstat(source.c_str(), &info) != 0) {
         fail(error, errno, "Cannot read " + source);
         return false;
     }
-    if (S_ISLNK(info.st_mode)) {
-        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
-        ssize_t length = readlink(source.c_str(), target.data(), target.size());
-        if (length < 0) {
-            fail(error, errno, "Cannot read the link " + source);
-            return false;
-        }
-        target.resize(static_cast<size_t>(length));
-        if (symlink(target.c_str(), destination.c_str()) != 0) {
-            fail(error, errno, "Cannot create " + destination);
-            return false;
-        }
-        copyTimes(info, destination);
-        return true;
-    }
-    if (S_ISREG(info.st_mode))
-        return copyFileContents(source, destination, info, error);
     if (!S_ISDIR(info.st_mode)) {
-        fail(error, ENOTSUP, "Cannot copy the special file " + source);
-        return false;
+        bool done = false;
+        if (S_ISLNK(info.st_mode)) {
+            std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
+            ssize_t length = readlink(source.c_str(), target.data(), target.size());
+            if (length < 0) {
+                fail(error, errno, "Cannot read the link " + source);
+                return false;
+            }
+            target.resize(static_cast<size_t>(length));
+            if (symlink(target.c_str(), destination.c_str()) != 0) {
+                fail(error, errno, "Cannot create " + destination);
+                return false;
+            }
+            copyTimes(info, destination);
+            done = true;
+        } else if (S_ISREG(info.st_mode)) {
+            done = copyFileContents(source, destination, info, error);
+        } else {
+            fail(error, ENOTSUP, "Cannot copy the special file " + source);
+        }
+        if (done)
+            copied.push_back(copiedItem(source, info));
+        return done;
     }
     if (mkdir(destination.c_str(), 0700) != 0) {
         fail(error, errno, "Cannot create " + destination);
@@ -195,7 +228,7 @@ bool copyTree(const std::string& source, const std::string& destination, NSError
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!copyTree(source + "/" + name, destination + "/" + name, error)) {
+        if (!copyTree(source + "/" + name, destination + "/" + name, copied, error)) {
             ok = false;
             break;
         }
@@ -208,6 +241,50 @@ bool copyTree(const std::string& source, const std::string& destination, NSError
     chmod(destination.c_str(), info.st_mode & 07777);
     copyUserAttributes(source, destination);
     copyTimes(info, destination);
+    copied.push_back(copiedItem(source, info));
+    return true;
+}
+
+// Renames without ever replacing what is there, also on file systems without RENAME_NOREPLACE.
+int renameNoReplace(const std::string& source, const std::string& destination)
+{
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat info;
+    if (lstat(destination.c_str(), &info) == 0)
+        return EEXIST;
+    return rename(source.c_str(), destination.c_str()) == 0 ? 0 : errno;
+}
+
+// Copies under a hidden temporary name beside the destination and renames the complete copy into place,
+// so no reader and no interruption ever sees a partial item under the destination's name.
+bool copyIntoPlace(const std::string& source, const std::string& destination, CopiedItems& copied, NSError* error)
+{
+    auto slash = destination.find_last_of('/');
+    auto folder = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
+    // Part of a long name only, so that the temporary name stays within the file system's limit.
+    auto name = destination.substr(slash == std::string::npos ? 0 : slash + 1, 200);
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = fmt::format("{}.{}.tmp-{:06x}", folder, name, arc4random() & 0xFFFFFF);
+        NSError copyError;
+        if (copyTree(source, temporary, copied, &copyError))
+            break;
+        if (copyError.code != EEXIST || attempt == 100) { // EEXIST: that temporary name was taken
+            if (error)
+                *error = copyError;
+            return false;
+        }
+        copied.clear();
+    }
+    if (int reason = renameNoReplace(temporary, destination); reason != 0) {
+        removeTree(temporary, nullptr);
+        copied.clear();
+        fail(error, reason, "Cannot copy " + source + " to " + destination);
+        return false;
+    }
     return true;
 }
 
@@ -252,6 +329,22 @@ bool itemExists(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// The files and links in and below a folder (1 for any other item).
+std::size_t countItems(const std::string& path)
+{
+    DIR* folder = opendir(path.c_str());
+    if (!folder)
+        return 1;
+    std::size_t count = 0;
+    while (auto* entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            count += entry->d_type == DT_DIR ? countItems(path + "/" + name) : 1;
+    }
+    closedir(folder);
+    return count;
 }
 
 // Whether the destination's folder is the source folder or lies inside it (a copy would never end).
@@ -437,7 +530,8 @@ bool NSFileManager::copyItemAtPath(const std::string& source, const std::string&
         fail(error, EINVAL, "Cannot copy " + source + " into itself");
         return false;
     }
-    return copyTree(source, destination, error);
+    CopiedItems copied;
+    return copyIntoPlace(source, destination, copied, error);
 }
 
 bool NSFileManager::moveItemAtPath(const std::string& source, const std::string& destination, NSError* error) const
@@ -446,28 +540,44 @@ bool NSFileManager::moveItemAtPath(const std::string& source, const std::string&
         fail(error, ENOENT, "Cannot move " + source);
         return false;
     }
-    // RENAME_NOREPLACE makes "never replace" hold even against a concurrent writer.
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+    // Never replacing holds even against a concurrent writer.
+    int reason = renameNoReplace(source, destination);
+    if (reason == 0)
         return true;
-    int reason = errno;
-    if (reason == EINVAL || reason == ENOSYS) {
-        // File systems without RENAME_NOREPLACE: check, then rename.
-        if (itemExists(destination)) {
-            fail(error, EEXIST, "Cannot move " + source + " to " + destination);
-            return false;
-        }
-        if (rename(source.c_str(), destination.c_str()) == 0)
-            return true;
-        reason = errno;
-    }
     if (reason != EXDEV) {
         fail(error, reason, "Cannot move " + source + " to " + destination);
         return false;
     }
-    if (!copyItemAtPath(source, destination, error))
+    if (itemExists(destination)) {
+        fail(error, EEXIST, "Cannot move " + source + " to " + destination);
         return false;
-    // The copy is complete; only now may the source go. When that fails, both stay.
-    return removeTree(source, error);
+    }
+    if (isInside(destination, source)) {
+        fail(error, EINVAL, "Cannot move " + source + " into itself");
+        return false;
+    }
+    // Across file systems: the source stays whole until its copy is complete, and then only what was copied
+    // and has not changed since goes; what was written or changed in the meantime stays where it is.
+    CopiedItems copied;
+    if (!copyIntoPlace(source, destination, copied, error))
+        return false;
+    for (auto& item : copied) {
+        if (!isUnchanged(item))
+            continue;
+        if (item.type == S_IFDIR)
+            rmdir(item.source.c_str()); // fails while something that was not copied is inside
+        else
+            unlink(item.source.c_str());
+    }
+    if (!itemExists(source))
+        return true;
+    if (error) {
+        *error = { NSCocoaErrorDomain, kMoveLeftItemsInSource,
+            fmt::format(
+                "Moved {} to {}, but {} item(s) stayed in {}: written or changed during the move, or not removable",
+                source, destination, countItems(source), source) };
+    }
+    return false;
 }
 
 bool NSFileManager::removeItemAtPath(const std::string& path, NSError* error) const

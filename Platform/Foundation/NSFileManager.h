@@ -39,6 +39,9 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(
 // copy or move leaves the source as it was. Thread-safe: the object holds no state.
 class NSFileManager : public NSObject {
 public:
+    // The error code of a move that left items in its source (see moveItemAtPath).
+    static constexpr long kMoveLeftItemsInSource = 1;
+
     static std::shared_ptr<NSFileManager> defaultManager();
 
     // Whether an item exists (symbolic links followed); isDirectory receives whether it is a folder.
@@ -58,9 +61,12 @@ public:
         const std::string& path, NSError* error = nullptr) const;
 
     // Copies a file, folder (recursively) or symbolic link (as a link), with permissions, dates and the
-    // "user." extended attributes. A partly written destination is removed on failure.
+    // "user." extended attributes, under a hidden temporary name beside the destination that the complete
+    // copy is renamed from; the destination is never replaced. A partial copy is removed on failure.
     bool copyItemAtPath(const std::string& source, const std::string& destination, NSError* error = nullptr) const;
-    // Renames; across file systems copies and removes the source only after the copy completed.
+    // Renames; across file systems copies (as copyItemAtPath does) and, once the copy is complete, removes
+    // only what it copied and what has not changed since. When anything else stayed in the source the move
+    // fails with kMoveLeftItemsInSource (NSCocoaErrorDomain): the destination holds the copy, the source the rest.
     bool moveItemAtPath(const std::string& source, const std::string& destination, NSError* error = nullptr) const;
     // Removes a file, a link (not its target) or a folder with everything in it.
     bool removeItemAtPath(const std::string& path, NSError* error = nullptr) const;

@@ -288,12 +288,17 @@ std::string NSString::resolvingSymlinksInPath(std::string_view path)
     return joinComponents(resolved, true);
 }
 
-std::u16string NSString::utf16(std::string_view text)
+namespace {
+
+// Undecodable bytes become the replacement character, or with `escapeBytes` their surrogate escapes.
+std::u16string utf16Of(std::string_view text, bool escapeBytes)
 {
     std::u16string result;
     result.reserve(text.size());
     for (std::size_t position = 0; position < text.size();) {
         auto [scalar, length] = decodeAt(text, position);
+        if (escapeBytes && scalar == kReplacementCharacter && length == 1)
+            scalar = 0xDC00 + static_cast<unsigned char>(text[position]); // 0x80–0xFF: ASCII always decodes
         position += length;
         if (scalar >= 0x10000) {
             scalar -= 0x10000;
@@ -303,6 +308,19 @@ std::u16string NSString::utf16(std::string_view text)
             result += static_cast<char16_t>(scalar);
     }
     return result;
+}
+
+} // namespace
+
+std::u16string NSString::utf16(std::string_view text) { return utf16Of(text, false); }
+
+std::u16string NSString::utf16EscapingBytes(std::string_view bytes) { return utf16Of(bytes, true); }
+
+std::optional<char> NSString::escapedByte(char32_t unit)
+{
+    if (unit < 0xDC80 || unit > 0xDCFF)
+        return std::nullopt;
+    return static_cast<char>(unit - 0xDC00);
 }
 
 std::string NSString::utf8(std::u16string_view text)

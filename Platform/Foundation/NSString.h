@@ -65,6 +65,11 @@ struct NSString {
     static std::u16string utf16(std::string_view text);
     // Unpaired surrogates become the replacement character.
     static std::string utf8(std::u16string_view text);
+    // UTF-16 of a byte string: each byte that is no part of a UTF-8 character becomes the lone surrogate
+    // U+DC80–U+DCFF (its "surrogate escape"), which no text yields, so `escapedByte` undoes it exactly.
+    static std::u16string utf16EscapingBytes(std::string_view bytes);
+    // The byte behind a surrogate escape; nothing for any other code unit.
+    static std::optional<char> escapedByte(char32_t unit);
     static std::size_t utf16Length(std::string_view text);
     static bool isValidUTF8(std::string_view text);
     // The Unicode scalars of the text.

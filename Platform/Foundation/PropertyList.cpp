@@ -2,6 +2,7 @@
 
 #include "BinaryPropertyListReader.h"
 #include "BinaryPropertyListWriter.h"
+#include "NSString.h"
 
 #include <cmath>
 #include <limits>
@@ -162,21 +163,32 @@ plist_t toNode(const Value& value)
     return nullptr;
 }
 
-bool holdsEmbeddedNul(const Value& value)
+// Whether any text or key of the value meets the condition.
+bool holdsText(const Value& value, bool (*condition)(const std::string&))
 {
     if (auto* s = value.string())
-        return s->find('\0') != std::string::npos;
+        return condition(*s);
     if (auto* array = value.array()) {
         for (auto& element : *array)
-            if (holdsEmbeddedNul(element))
+            if (holdsText(element, condition))
                 return true;
     }
     if (auto* dict = value.dictionary()) {
         for (auto& [key, element] : *dict)
-            if (key.find('\0') != std::string::npos || holdsEmbeddedNul(element))
+            if (condition(key) || holdsText(element, condition))
                 return true;
     }
     return false;
+}
+
+bool holdsEmbeddedNul(const Value& value)
+{
+    return holdsText(value, [](const std::string& text) { return text.find('\0') != std::string::npos; });
+}
+
+bool holdsBytesOutsideUTF8(const Value& value)
+{
+    return holdsText(value, [](const std::string& text) { return !NSString::isValidUTF8(text); });
 }
 
 } // namespace
@@ -234,6 +246,10 @@ std::optional<Data> encode(const Value& value, Format format)
         if (auto bytes = BinaryPropertyListWriter::encode(value))
             return bytes;
     }
+    // Only the binary writer carries texts that are no UTF-8 (as surrogate escapes); the library would cut
+    // them at their first such byte.
+    if (holdsBytesOutsideUTF8(value))
+        return std::nullopt;
     PlistPtr root(toNode(value));
     if (!root)
         return std::nullopt;

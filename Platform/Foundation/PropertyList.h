@@ -14,7 +14,8 @@ enum class Format { Binary, XML };
 std::optional<Value> decode(const Data& bytes);
 std::optional<Value> decode(std::string_view bytes);
 
-// Encodes a value; nullopt when it holds something a property list cannot (null, an object reference).
+// Encodes a value; nullopt when it holds something a property list cannot (null, an object reference) or
+// a text with an embedded NUL. Texts need not be UTF-8 in the binary form; the XML form refuses them.
 std::optional<Data> encode(const Value& value, Format format = Format::Binary);
 
 // Whether the value, with everything it contains, can be stored in a property list.

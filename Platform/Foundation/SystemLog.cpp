@@ -1,10 +1,15 @@
 #include "SystemLog.h"
 
+#include "PlatformPaths.h"
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +49,54 @@ std::string timestamp()
     return fmt::format("{}.{:03d}", buffer, static_cast<int>(millis));
 }
 
+// Standard error, when it is a log file of the session's runtime folder (as a launched application's), is
+// kept below the limit: once past it, the file becomes "<name>.1" (replacing the one before) and a new file
+// takes its place. Output redirected anywhere else is left alone.
+void rotateWhenFull()
+{
+    struct stat info;
+    if (fstat(STDERR_FILENO, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < SystemLog::kLogFileLimit)
+        return;
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/fd/2", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return;
+    std::string path(buffer, static_cast<size_t>(length));
+    char* resolved = realpath(PlatformPaths::runtimeDirectory().c_str(), nullptr);
+    if (!resolved)
+        return;
+    auto folder = std::string(resolved) + "/";
+    free(resolved);
+    if (path.compare(0, folder.size(), folder) != 0 || path.size() < 4 || path.compare(path.size() - 4, 4, ".log") != 0)
+        return;
+    struct stat named;
+    if (lstat(path.c_str(), &named) != 0 || named.st_ino != info.st_ino || named.st_dev != info.st_dev)
+        return; // removed or replaced: not ours to move
+    if (rename(path.c_str(), (path + ".1").c_str()) != 0)
+        return;
+    int fresh = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fresh < 0)
+        return;
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) == 0 && out.st_ino == info.st_ino && out.st_dev == info.st_dev)
+        dup2(fresh, STDOUT_FILENO);
+    dup2(fresh, STDERR_FILENO);
+    close(fresh);
+}
+
+// A message's further lines are indented, so that only an entry ever begins a line of the log.
+std::string indented(const std::string& message)
+{
+    std::string out;
+    out.reserve(message.size());
+    for (char c : message) {
+        out += c;
+        if (c == '\n')
+            out += '\t';
+    }
+    return out;
+}
+
 void write(SystemLog::Entry entry)
 {
     std::lock_guard lock(sinkMutex());
@@ -52,11 +105,13 @@ void write(SystemLog::Entry entry)
         return;
     }
     static const std::string name = processName();
+    auto message = indented(entry.message);
     std::string line = entry.kind == SystemLog::Entry::Kind::Console
-        ? fmt::format("{} {}[{}] {}\n", timestamp(), name, getpid(), entry.message)
-        : fmt::format("{} {}[{}] [{}:{}] {}\n", timestamp(), name, getpid(), entry.subsystem, entry.category,
-              entry.message);
+        ? fmt::format("{} {}[{}] {}\n", timestamp(), name, getpid(), message)
+        : fmt::format("{} {}[{}] [{}:{}] {}\n", timestamp(), name, getpid(), entry.subsystem, entry.category, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    rotateWhenFull();
 }
 
 } // namespace

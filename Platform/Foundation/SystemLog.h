@@ -5,8 +5,12 @@
 #include <string_view>
 
 // The platform's two log destinations: the console log (NSLog) and the unified log (os_log).
-// Both write one entry per call to standard error; tests can capture the entries instead.
+// Both write one entry per call to standard error, its further lines indented by a tab; tests can capture
+// the entries instead.
 namespace SystemLog {
+
+// A log file on standard error is rotated once it reaches this size (the previous one is kept as "<name>.1").
+inline constexpr long kLogFileLimit = 4 << 20;
 
 struct Entry {
     enum class Kind { Console, Unified };

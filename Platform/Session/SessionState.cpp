@@ -861,6 +861,13 @@ void SessionState::deliver(const Dictionary& event)
     if (keyboard) {
         if (auto* frontmost = m_frontmost ? runningApplicationForPid(m_frontmost) : nullptr)
             send(frontmost->connection, "event", { { "event", Value(event) } });
+        // Copies for the global monitors of the other applications, which see keys only while trusted.
+        if (m_permissions["accessibility"]) {
+            for (auto& running : m_running) {
+                if (running.pid != m_frontmost)
+                    send(running.connection, "globalEvent", { { "event", Value(event) } });
+            }
+        }
         return;
     }
     if (auto* location = dictionary(event, "location")) {

@@ -76,6 +76,12 @@ TEST_F(QZLogTest, RendersItemsAndStyleMarks)
         { "text bytes", { bytes("plain text") }, {}, "DATA:【 plain text 】" },
         { "other bytes", { Data { 0xFF, 0xFE, 0x00 } }, {}, "3 bytes" },
         { "bytes in a dictionary", { Dictionary { { "d", bytes("hi") } } }, {}, "{\n\t\"d\": DATA:【 hi 】\n}" },
+        // Control characters in texts are escaped; a top-level text keeps its line breaks and tabs.
+        { "controls in a text", { "a\x1b[2K\rb\n\tc" }, {}, "a\\x1b[2K\\rb\n\tc" },
+        { "controls in a dictionary", { Dictionary { { "k\r", "\t\x1b[31m" } } }, {},
+            "{\n\t\"k\\r\": \"\\t\\x1b[31m\"\n}" },
+        { "controls in an array", { Array { "x\ny", "\x7f" } }, {}, "[\n\tx\\ny,\n\t\\x7f\n]" },
+        { "controls in text bytes", { bytes("one\ntwo") }, {}, "DATA:【 one\\ntwo 】" },
     };
     for (auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

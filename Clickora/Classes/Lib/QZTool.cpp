@@ -33,7 +33,7 @@ bool isDirectoryPath(const std::string& path)
 
 void openUrl(const std::string& text)
 {
-    QZLOG("打开链接: " + text);
+    QZLOG("打开链接: " + NSURL::loggableString(text));
     if (!NSURL::URLWithString(text))
         return;
     if (auto& open = MenuModelServices::shared().openURL)

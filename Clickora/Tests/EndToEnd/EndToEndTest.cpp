@@ -287,9 +287,14 @@ Dictionary EndToEndTest::storedConfig()
     return defaults->dictionaryForKey("config").value_or(Dictionary {});
 }
 
+std::string EndToEndTest::applicationLogPath() const
+{
+    return m_home.path("run") + "/" + CLICKORA_BUNDLE_IDENTIFIER + ".log";
+}
+
 std::string EndToEndTest::applicationLog() const
 {
-    std::ifstream in(m_home.path("run") + "/" + CLICKORA_BUNDLE_IDENTIFIER + ".log");
+    std::ifstream in(applicationLogPath());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -70,6 +70,7 @@ protected:
     // The dictionary stored under "config" in the application's standard defaults.
     Dictionary storedConfig();
     std::string applicationLog() const;
+    std::string applicationLogPath() const;
     std::string daemonLog() const { return m_daemon ? m_daemon->log() : std::string(); }
     // Every name below the home folder and below the temporary folder that is called "pwned".
     std::vector<std::string> pwnedFiles() const;

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 TEST_F(EndToEndTest, HostileFileNamesAreCarriedAsNamesOnly)
 {
     // Names the Finder's command language can select, one it cannot (given straight to the application),
-    // and one that is no UTF-8, which no hand-off can carry: it only stays in the folder the tools work in.
+    // and one that is no UTF-8, which only stays in the folder the tools work in (such names are acted on
+    // in the next test).
     const std::vector<std::string> names { "with space.txt", "it's \"quoted\".txt", "$(touch pwned).txt",
         "`touch pwned`.txt", "semi;touch pwned&.txt" };
     const std::vector<std::string> handedOver { "new\nline.txt" };
@@ -71,4 +72,44 @@ TEST_F(EndToEndTest, HostileFileNamesAreCarriedAsNamesOnly)
     EXPECT_EQ(pwnedFiles(), std::vector<std::string> {});
     for (auto& path : all)
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
+}
+
+TEST_F(EndToEndTest, NamesThatAreNoUTF8ReachTheApplicationByteForByte)
+{
+    // A byte that is no UTF-8 at the start, in the middle and at the end of the name.
+    const std::vector<std::string> byteNames { "\xE9t\xE9.txt", "caf\xE9 cr\xE8me.txt", "menu\xFF" };
+    auto downloads = home() + "/Downloads";
+    auto music = home() + "/Music";
+    auto modeOf = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    setAccessibility(true);
+    // Access to Documents for the tools, then to each destination once.
+    answer({ documents(), downloads, music });
+    auto folderMode = modeOf(documents());
+    for (auto& name : byteNames) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        auto path = makeFile(name, name);
+        fs::permissions(path, fs::perms::owner_read);
+
+        ASSERT_TRUE(click("items", { name }, { "Grant Write Permission to Selected Files" }).ok());
+        EXPECT_TRUE(waitUntil([&] {
+            return modeOf(path)
+                == (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+        })) << applicationLog();
+
+        ASSERT_TRUE(click("items", { name }, { "Copy file to", "Downloads" }).ok());
+        auto copied = finder().keys(1);
+        ASSERT_TRUE(copied.ok()) << copied.error << "\n" << applicationLog();
+        EXPECT_TRUE(waitUntil([&] { return contentsOf(downloads + "/" + name) == name; })) << applicationLog();
+
+        ASSERT_TRUE(click("items", { name }, { "Move file to", "Music" }).ok());
+        auto moved = finder().keys(1);
+        ASSERT_TRUE(moved.ok()) << moved.error << "\n" << applicationLog();
+        EXPECT_TRUE(waitUntil([&] { return contentsOf(music + "/" + name) == name; })) << applicationLog();
+        EXPECT_FALSE(fs::exists(path));
+    }
+    // Only the named files were acted on: the folder itself was neither granted nor moved.
+    EXPECT_TRUE(fs::is_directory(documents()));
+    EXPECT_EQ(modeOf(documents()), folderMode);
+    EXPECT_EQ(names(downloads).size(), 3u);
+    EXPECT_EQ(names(music).size(), 3u);
 }

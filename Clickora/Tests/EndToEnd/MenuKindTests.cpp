@@ -31,7 +31,10 @@ TEST_F(EndToEndTest, EachMenuKindShowsItsTopLevel)
                 "Hide Selected Files", "Hide/Show file extension", "Fix garbled filename", "Convert to WebP",
                 "Convert to HEIC", "Convert to JPG", "Convert to PNG", "Compress to Archive.7z",
                 "Compress to Archive.zip" } },
-        { "container", {}, { "Common Folders" } },
+        // A folder's empty background: the menu for the window's folder, whatever was selected before.
+        { "container", { "report.txt" },
+            { "New File", "Common Folders", "Snapbay Screenshot", "Copy Path", "Add to Common Directories",
+                "Unhide All Files", "Hide All Files", "Open in Terminal" } },
         { "sidebar", {},
             { "New File", "Move file to", "Copy file to", "File Icon", "Send Shortcut to Desktop", "AirDrop",
                 "Copy File (Folder) Name", "Create Folder by Filename", "Cut", "Dissolve Folder", "Copy Path",
@@ -57,4 +60,11 @@ TEST_F(EndToEndTest, EachMenuKindShowsItsTopLevel)
                                       << fmt::format("\"{}\"", fmt::join(titles, "\", \""));
     }
     EXPECT_FALSE(applicationPid()); // building menus starts nothing
+
+    // A click on the background menu acts on the window's folder.
+    answer({ documents() });
+    ASSERT_TRUE(click("container", { "report.txt" }, { "New File", "TXT" }).ok());
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(documents() + "/Untitled.txt"); })) << applicationLog();
+    ASSERT_TRUE(click("container", {}, { "Copy Path" }).ok());
+    EXPECT_TRUE(waitUntil([&] { return pasteboardString() == documents(); })) << applicationLog();
 }

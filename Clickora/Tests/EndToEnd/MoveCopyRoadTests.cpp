@@ -2,9 +2,15 @@
 // items on the pasteboard and sends the paste keystroke, which the Finder carries out.
 #include "EndToEndTest.h"
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,4 +60,101 @@ TEST_F(EndToEndTest, MoveAndCopyThroughTheFinderNeverOverwrite)
     ASSERT_TRUE(waitUntil([&] { return fs::exists(music + "/b.txt"); })) << applicationLog();
     EXPECT_EQ(contentsOf(music + "/b.txt"), "b");
     EXPECT_TRUE(fs::exists(b));
+}
+
+namespace {
+
+// A small tmpfs over a folder for the length of a test: a second file system (needs root).
+class ScopedTmpfs {
+public:
+    explicit ScopedTmpfs(std::string path)
+        : m_path(std::move(path))
+    {
+        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=512m,mode=0700") == 0;
+    }
+    ~ScopedTmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::string m_path;
+    bool m_mounted { false };
+};
+
+} // namespace
+
+TEST_F(EndToEndTest, MoveToAnotherFileSystemRemovesOnlyWhatItCopied)
+{
+    auto downloads = home() + "/Downloads";
+    ScopedTmpfs volume(downloads);
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    auto project = documents() + "/project";
+    fs::create_directories(project + "/sub");
+    std::ofstream(project + "/a.txt") << "a";
+    std::ofstream(project + "/sub/b.txt") << "b";
+    const std::string big(64 << 20, 'x'); // the copy takes a while; meanwhile new files keep arriving
+    std::ofstream(project + "/big.bin") << big;
+    setAccessibility(true);
+    answer({ downloads, project });
+    ASSERT_TRUE(click("items", { "project" }, { "Move file to", "Downloads" }).ok());
+
+    std::atomic<bool> moving { true };
+    std::vector<std::string> written;
+    std::thread writer([&] {
+        // From the moment the copy shows in the destination, a bounded number of files, so the volume never fills.
+        while (moving && names(downloads).empty()) { }
+        for (int index = 0; moving && index < 20000; ++index) {
+            auto name = (index % 2 ? "sub/late-" : "late-") + std::to_string(index);
+            std::ofstream out(project + "/" + name);
+            if (out << name << std::flush)
+                written.push_back(name);
+            else
+                break; // the folder has gone
+        }
+    });
+    auto moved = finder().keys(1);
+    moving = false;
+    writer.join();
+    ASSERT_TRUE(moved.ok()) << moved.error << "\n" << applicationLog();
+
+    EXPECT_EQ(contentsOf(downloads + "/project/a.txt"), "a");
+    EXPECT_EQ(contentsOf(downloads + "/project/sub/b.txt"), "b");
+    EXPECT_EQ(contentsOf(downloads + "/project/big.bin").size(), big.size());
+    std::size_t stayed = 0, lost = 0;
+    for (auto& name : written) {
+        bool inSource = contentsOf(project + "/" + name) == name;
+        stayed += inSource;
+        lost += !inSource && contentsOf(downloads + "/project/" + name) != name;
+    }
+    std::cout << "files written during the move: " << written.size() << ", stayed in the source: " << stayed
+              << ", lost: " << lost << "\n";
+    EXPECT_EQ(lost, 0u);
+    auto* outcomes = moved.value.find("outcomes");
+    ASSERT_TRUE(outcomes && outcomes->array() && outcomes->array()->size() == 1);
+    auto* errors = outcomes->array()->front().find("errors");
+    ASSERT_TRUE(errors && errors->array());
+    // What stayed is reported, never a success.
+    EXPECT_EQ(errors->array()->empty(), stayed == 0) << errors->description();
+    if (stayed)
+        EXPECT_NE(errors->description().find("stayed in " + project), std::string::npos) << errors->description();
+    EXPECT_EQ(names(downloads), std::vector<std::string> { "project" }); // no temporary copy is left
+
+    // A copy killed halfway leaves no partial file under the real name.
+    auto huge = makeFile("huge.bin", std::string(256 << 20, 'y'));
+    answer({ huge });
+    ASSERT_TRUE(click("items", { "huge.bin" }, { "Copy file to", "Downloads" }).ok());
+    auto pid = finder().pid();
+    std::thread paste([&] { finder().keys(1); });
+    bool started = waitUntil([&] { return names(downloads).size() > 1; }, 60);
+    ::kill(pid, SIGKILL);
+    paste.join();
+    ASSERT_TRUE(started) << applicationLog();
+    std::error_code error;
+    if (fs::exists(downloads + "/huge.bin", error))
+        EXPECT_EQ(fs::file_size(downloads + "/huge.bin"), std::uintmax_t(256) << 20) << "a partial file";
+    EXPECT_EQ(fs::file_size(huge), std::uintmax_t(256) << 20);
 }

@@ -32,6 +32,10 @@ void answer(const FinderScript::Reply& reply, bool json)
         else
             object["error"] = Value(reply.error);
         auto text = NSJSONSerialization::stringWithJSONObject(Value(object));
+        // JSON holds only UTF-8 texts: a result naming files that are no UTF-8 is withheld (the command was
+        // carried out), never passed on with its names cut short.
+        if (!text && reply.ok)
+            text = R"({"ok":true,"result":null,"withheld":"the result holds texts that are not UTF-8"})";
         std::fputs((text ? *text : std::string("{\"ok\":false,\"error\":\"unencodable reply\"}")).c_str(), stdout);
         std::fputc('\n', stdout);
     } else if (reply.ok) {

@@ -134,7 +134,7 @@ TEST_F(FinderTest, MenusOfEachKindCarryTheSelectionAndTargetToTheClickedAction)
         const char* title;
         std::string line;
     } cases[] = {
-        { "container", "New Here", "20 1 selection= target=" + folder() },
+        { "container", "New Here", "20 1 selection=" + folder() + " target=" + folder() },
         { "sidebar", "Sidebar Action", "30 2 selection=" + folder() + " target=" + folder() },
         { "toolbar", "Toolbar Action", "40 3 selection= target=" + folder() },
     };

@@ -96,13 +96,30 @@ TEST(BinaryPropertyListWriter, KeepsTheLibrarysFormsOfEdgeValues)
     EXPECT_EQ(read->array()->at(3), Value(Date { 700000000.25 }));
 }
 
+TEST(BinaryPropertyListWriter, CarriesTextsThatAreNoUTF8ByteForByte)
+{
+    // Bad bytes at the start, in the middle and at the end, a cut-off character, an encoded surrogate, and
+    // a real character beyond the basic plane next to a bad byte.
+    const std::vector<std::string> names { "\xE9t\xE9.txt", "/home/u/caf\xE9.txt", "caf\xC3", "x\xFF\xFE",
+        "\xED\xB2\x80", "\xF0\x9F\x98\x80\xE9" };
+    for (auto& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        for (auto& value : { Value(name), Value(Array { Value(name) }), Value(Dictionary { { name, Value(name) } }) }) {
+            auto bytes = PropertyList::encode(value);
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(PropertyList::decode(*bytes), value);
+            plist_t root = nullptr; // still a well-formed property list for other readers
+            plist_from_bin(reinterpret_cast<const char*>(bytes->data()), static_cast<uint32_t>(bytes->size()), &root);
+            EXPECT_TRUE(root);
+            plist_free(root);
+            // The XML form cannot carry them and refuses rather than cutting them short.
+            EXPECT_FALSE(PropertyList::encode(value, PropertyList::Format::XML));
+        }
+    }
+}
+
 TEST(BinaryPropertyListWriter, DeclinesWhatItCannotWriteAndEncodeStillDecides)
 {
-    std::string invalidUTF8 = "caf\xE9";
-    // Left to the library, which writes it as it always did.
-    EXPECT_FALSE(BinaryPropertyListWriter::encode(Value(invalidUTF8)));
-    EXPECT_FALSE(BinaryPropertyListWriter::encode(Value(Dictionary { { invalidUTF8, Value(1) } })));
-    EXPECT_TRUE(PropertyList::encode(Value(invalidUTF8)));
     // Not a property list at all, or a date the form cannot hold here.
     for (auto& value : { Value(Array { Value(1), Value() }), Value(Date { 1e12 }) }) {
         EXPECT_FALSE(BinaryPropertyListWriter::encode(value));

@@ -2,10 +2,13 @@
 #include "NSFileManager.h"
 #include "TemporaryDirectory.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -25,14 +28,22 @@ bool exists(const std::string& path)
 Data bytes(const std::string& text) { return Data(text.begin(), text.end()); }
 
 const std::vector<std::string> kHostileNames = {
-    "with blank.txt",
-    "quote's \"double\" `tick`.txt",
-    "new\nline.txt",
-    std::string("bytes \xff\xfe\x80.txt"),
-    "$(touch pwned); rm -rf x",
-    "-leading-dash",
-    " leading and trailing ",
+    "with blank.txt", "quote's \"double\" `tick`.txt", "new\nline.txt", std::string("bytes \xff\xfe\x80.txt"),
+    "$(touch pwned); rm -rf x", "-leading-dash", " leading and trailing ",
+    std::string(250, 'L') + ".txt", // the longest names a file system takes
 };
+
+// A new folder in /dev/shm when that is another file system than the temporary folder's.
+std::optional<std::string> folderOnAnotherFileSystem(const TemporaryDirectory& folder)
+{
+    struct stat shm, tmp;
+    if (stat("/dev/shm", &shm) != 0 || stat(folder.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        return std::nullopt;
+    char pattern[] = "/dev/shm/clickora-move-XXXXXX";
+    if (!mkdtemp(pattern))
+        return std::nullopt;
+    return std::string(pattern);
+}
 
 } // namespace
 
@@ -120,13 +131,11 @@ TEST(NSFileManager, CopiesFolderTreesWithLinksPermissionsAndMetadata)
 
 TEST(NSFileManager, MoveAcrossFileSystemsCopiesFirstAndKeepsTheSourceOnFailure)
 {
-    struct stat shm, tmp;
     TemporaryDirectory folder;
-    if (stat("/dev/shm", &shm) != 0 || stat(folder.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    auto shared = folderOnAnotherFileSystem(folder);
+    if (!shared)
         GTEST_SKIP() << "needs /dev/shm on another file system";
-    char pattern[] = "/dev/shm/clickora-move-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    std::string other = pattern;
+    std::string other = *shared;
     auto manager = NSFileManager::defaultManager();
     ASSERT_TRUE(manager->createDirectoryAtPath(other + "/tree/sub", true));
     ASSERT_TRUE(manager->createFileAtPath(other + "/tree/one.txt", {}));
@@ -147,6 +156,61 @@ TEST(NSFileManager, MoveAcrossFileSystemsCopiesFirstAndKeepsTheSourceOnFailure)
     EXPECT_EQ(readText(other + "/bad/a/keep.txt"), "keep");
     EXPECT_TRUE(exists(other + "/bad/z-fifo"));
     manager->removeItemAtPath(other);
+}
+
+TEST(NSFileManager, MoveAcrossFileSystemsRemovesOnlyWhatItCopied)
+{
+    TemporaryDirectory folder;
+    auto shared = folderOnAnotherFileSystem(folder);
+    if (!shared)
+        GTEST_SKIP() << "needs /dev/shm on another file system";
+    std::string source = *shared + "/project";
+    auto manager = NSFileManager::defaultManager();
+    ASSERT_TRUE(manager->createDirectoryAtPath(source + "/sub", true));
+    for (auto name : { "a.txt", "sub/b.txt" })
+        ASSERT_TRUE(manager->createFileAtPath(source + "/" + name, bytes(name)));
+    // Large enough that the copy takes a while; meanwhile new files keep arriving in the source.
+    ASSERT_TRUE(manager->createFileAtPath(source + "/big.bin", Data(64 << 20, 0x42)));
+    std::atomic<bool> moving { true };
+    std::vector<std::string> written;
+    std::thread writer([&] {
+        for (int index = 0; (moving || index < 5) && index < 20000; ++index) {
+            auto name = (index % 2 ? "sub/late-" : "late-") + std::to_string(index);
+            std::ofstream out(source + "/" + name);
+            if (out << name << std::flush)
+                written.push_back(name); // else the source folder has gone: nothing was written
+        }
+    });
+    NSError error;
+    bool moved = manager->moveItemAtPath(source, folder / "project", &error);
+    moving = false;
+    writer.join();
+
+    // Nothing is lost: every file is in the destination or still in the source, whole (one that changed
+    // while it was copied stays in the source, beside its earlier copy).
+    std::size_t stayed = 0;
+    for (auto name : { "a.txt", "sub/b.txt" })
+        EXPECT_EQ(readText(folder / ("project/" + std::string(name))), name);
+    EXPECT_EQ(readText(folder / "project/big.bin").size(), std::size_t(64) << 20);
+    for (auto& name : written) {
+        bool there = exists(source + "/" + name), here = exists(folder / ("project/" + name));
+        EXPECT_TRUE(there || here) << name;
+        EXPECT_EQ(readText(there ? source + "/" + name : folder / ("project/" + name)), name);
+        stayed += there;
+    }
+    RecordProperty("filesWritten", std::to_string(written.size()));
+    RecordProperty("filesStayedInSource", std::to_string(stayed));
+    // What stayed makes the move fail, and says so.
+    EXPECT_EQ(moved, stayed == 0) << error.localizedDescription;
+    if (stayed) {
+        EXPECT_EQ(error.code, NSFileManager::kMoveLeftItemsInSource);
+        EXPECT_NE(error.localizedDescription.find("stayed in " + source), std::string::npos)
+            << error.localizedDescription;
+        EXPECT_FALSE(exists(source + "/a.txt")) << "what was copied goes";
+    }
+    // No temporary copy is left beside the destination.
+    EXPECT_EQ(manager->contentsOfDirectoryAtPath(folder.path()), std::vector<std::string> { "project" });
+    manager->removeItemAtPath(*shared);
 }
 
 TEST(NSFileManager, CreatesReadsListsAndRemoves)

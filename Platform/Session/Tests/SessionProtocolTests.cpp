@@ -5,7 +5,9 @@
 
 TEST(SessionProtocol, FramesRoundTripAndSplitAcrossReads)
 {
-    auto framed = SessionProtocol::frame(SessionProtocol::request(7, "ping", { { "a", Value(1) } }));
+    // A file name need not be UTF-8: it arrives byte for byte.
+    Dictionary arguments { { "a", Value(1) }, { "path", Value("/home/u/\xE9t\xE9 caf\xE9\xFF") } };
+    auto framed = SessionProtocol::frame(SessionProtocol::request(7, "ping", arguments));
     ASSERT_TRUE(framed);
     Data twice = *framed;
     twice.insert(twice.end(), framed->begin(), framed->end());
@@ -18,6 +20,7 @@ TEST(SessionProtocol, FramesRoundTripAndSplitAcrossReads)
     EXPECT_EQ(first.consumed, framed->size());
     EXPECT_EQ(first.message.at("op"), Value("ping"));
     EXPECT_EQ(first.message.at("id"), Value(7));
+    EXPECT_EQ(first.message.at("arguments"), Value(arguments));
 }
 
 TEST(SessionProtocol, RefusesOversizedAndMalformedMessages)

@@ -333,7 +333,7 @@ void AppManager::openWithUrls(const URLList& urls)
     if (urls.empty() || !urls.front())
         return;
     auto& url = *urls.front();
-    QZLOG("接收到 url: " + url.absoluteString());
+    QZLOG("接收到 url: " + NSURL::loggableString(url.absoluteString()));
 
     auto components = NSURLComponents::componentsWithString(url.absoluteString());
     if (!components)
