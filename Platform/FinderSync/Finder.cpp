@@ -3,7 +3,9 @@
 #include "CGEvent.h"
 #include "Clock.h"
 #include "FinderFileCommands.h"
+#include "FinderMetadata.h"
 #include "NSDistributedNotificationCenter.h"
+#include "NSFileManager.h"
 #include "NSNotification.h"
 #include "NSPasteboard.h"
 #include "NSRunLoop.h"
@@ -217,6 +219,7 @@ bool Finder::isMonitored(const std::string& path) const
 }
 
 Finder::Window* Finder::frontWindow() { return m_windows.empty() ? nullptr : &m_windows.front(); }
+const Finder::Window* Finder::frontWindow() const { return m_windows.empty() ? nullptr : &m_windows.front(); }
 
 void Finder::activate() { Session::request("activate"); }
 
@@ -290,6 +293,52 @@ SessionResult Finder::windowList() const
     return { Value(Dictionary { { "windows", Value(list) } }), {} };
 }
 
+SessionResult Finder::listing() const
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(window->folder);
+    if (!names)
+        return SessionResult::failure("the folder cannot be read: " + window->folder);
+    Array items;
+    for (auto& name : *names) {
+        auto path = window->folder + "/" + name;
+        items.push_back(Value(Dictionary { { "name", Value(name) },
+            { "displayName", Value(NSFileManager::defaultManager()->displayNameAtPath(path)) },
+            { "hidden", Value(FinderMetadata::isHidden(path).value_or(false)) },
+            { "extensionHidden", Value(FinderMetadata::isExtensionHidden(path).value_or(false)) } }));
+    }
+    return { Value(Dictionary { { "folder", Value(window->folder) }, { "items", Value(items) } }), {} };
+}
+
+void Finder::movePointerInto(const Window& window)
+{
+    auto list = Session::request("windowList");
+    auto pointer = Session::request("pointer");
+    if (!list.value.array() || !pointer.value.dictionary())
+        return;
+    for (auto& entry : *list.value.array()) {
+        auto* number = entry.find("kCGWindowNumber");
+        auto* bounds = entry.find("kCGWindowBounds");
+        if (!number || number->toInt64() != std::optional<std::int64_t>(window.number) || !bounds)
+            continue;
+        auto value = [](const Value* dictionary, const char* key) {
+            auto* found = dictionary ? dictionary->find(key) : nullptr;
+            return found ? found->toDouble().value_or(0) : 0.0;
+        };
+        double x = value(bounds, "X"), y = value(bounds, "Y"), width = value(bounds, "Width"),
+               height = value(bounds, "Height");
+        double px = value(&pointer.value, "X"), py = value(&pointer.value, "Y");
+        if (px >= x && px < x + width && py >= y && py < y + height)
+            return;
+        auto moved = CGEventCreateMouseEvent(
+            nullptr, kCGEventMouseMoved, { x + width / 2, y + height / 2 }, kCGMouseButtonLeft);
+        CGEventPost(kCGHIDEventTap, moved);
+        return;
+    }
+}
+
 Dictionary Finder::selectionArguments(const Window& window) const
 {
     Dictionary arguments { { "target", Value(window.folder) } };
@@ -315,10 +364,18 @@ SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& si
     m_sidebarArguments
         = kind == FIMenuKind::contextualMenuForSidebar ? std::optional<Dictionary>(arguments) : std::nullopt;
     arguments["kind"] = Value(static_cast<std::int64_t>(kind));
+    // A right-click on the window's background: the pointer is on the window, and the plug-in sees where.
+    if (kind == FIMenuKind::contextualMenuForContainer) {
+        movePointerInto(*window);
+        if (auto pointer = Session::request("pointer"); pointer.ok())
+            arguments["pointer"] = pointer.value;
+    }
     if (!m_plugin)
         return SessionResult::failure("no plug-in: " + m_pluginError);
     if (!isMonitored(place))
         return { Value(Dictionary { { "menu", Value() }, { "monitored", Value(false) } }), {} };
+    // A right-click in a window, or a click on its toolbar button, makes the Finder the active application.
+    activate();
     if (!m_plugin->isConnected())
         return SessionResult::failure("the plug-in is not running");
     auto begin = std::chrono::steady_clock::now();
@@ -419,6 +476,10 @@ void Finder::keyEvent(const Dictionary& payload)
     if (!form || !form->dictionary())
         return;
     CGEvent event(*form->dictionary());
+    if (event.type == kCGEventLeftMouseDown) {
+        mouseDown(payload);
+        return;
+    }
     if (event.type != kCGEventKeyDown)
         return;
     ++m_keyDowns;
@@ -435,6 +496,21 @@ void Finder::keyEvent(const Dictionary& payload)
         outcome.errors.push_back("no window is open");
     }
     m_keyOutcomes.push_back(std::move(outcome));
+}
+
+// A click on one of the Finder's windows brings it to the front and makes the Finder the active application.
+void Finder::mouseDown(const Dictionary& payload)
+{
+    auto* number = find(payload, "windowNumber");
+    auto clicked = number ? number->toInt64() : std::nullopt;
+    auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& w) { return clicked == w.number; });
+    if (found == m_windows.end())
+        return;
+    auto window = *found;
+    m_windows.erase(found);
+    Session::request("windowOrderFront", { { "number", Value(window.number) } });
+    m_windows.insert(m_windows.begin(), window);
+    activate();
 }
 
 void Finder::openURL(const std::string& text)

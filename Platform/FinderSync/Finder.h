@@ -48,6 +48,9 @@ public:
     SessionResult closeFrontWindow();
     SessionResult select(const std::vector<std::string>& items);
     SessionResult windowList() const;
+    // The front window's items as the Finder shows them: { "items": [{ "name", "displayName", "hidden",
+    // "extensionHidden" }] } in name order, hidden items included and marked.
+    SessionResult listing() const;
     // The plug-in's menu for the front window ("menu": null outside the monitored folders); a sidebar menu is
     // for `sidebarItem`, by default the window's folder.
     SessionResult menu(FIMenuKind, const std::optional<std::string>& sidebarItem = std::nullopt);
@@ -75,6 +78,7 @@ private:
     };
 
     Window* frontWindow();
+    const Window* frontWindow() const;
     void startPlugin(const Options&);
     void pluginEvent(const std::string& event, const Dictionary& payload);
     void setFolders(const Dictionary& payload);
@@ -83,6 +87,9 @@ private:
     void revealURLs(const Array& urls);
     void keyEvent(const Dictionary& payload);
     void activate();
+    void mouseDown(const Dictionary& payload);
+    // Puts the pointer inside the window unless it is already there, as a user's right-click would.
+    void movePointerInto(const Window&);
     Dictionary selectionArguments(const Window&) const;
 
     std::vector<Window> m_windows; // front to back

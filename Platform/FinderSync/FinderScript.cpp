@@ -92,6 +92,7 @@ std::string FinderScript::usage()
            "  select [<item>...]              select items of the front window (names in its folder or\n"
            "                                  absolute paths); no item clears the selection\n"
            "  windows                         the windows, front first, with their selections\n"
+           "  list                            the front window's items; hidden ones and hidden extensions marked\n"
            "  menu items|container|toolbar    the plug-in's menu for the front window and its selection\n"
            "  menu sidebar [<item>]           the sidebar menu of an item (default: the window's folder)\n"
            "  click <title> [\u203a <title>...]    click an item of the last menu by its path of titles\n"
@@ -241,6 +242,20 @@ FinderScript::Reply FinderScript::execute(const std::string& line)
                 reply.text += fmt::format("#{} {}{}{}\n", window.find("number")->toInt64().value_or(0),
                     text(window.find("folder")), joined(window.find("selection"), ", ").empty() ? "" : " selected: ",
                     joined(window.find("selection"), ", "));
+        }
+        return reply;
+    }
+    if (command == "list") {
+        if (count)
+            return fail("usage: list");
+        from(m_finder.listing());
+        if (auto* items = reply.value.find("items"); reply.ok && items && items->array()) {
+            for (auto& item : *items->array()) {
+                bool hidden = item.find("hidden")->toBool().value_or(false);
+                bool extensionHidden = item.find("extensionHidden")->toBool().value_or(false);
+                reply.text += fmt::format("{}{}{}\n", text(item.find("name")), hidden ? "  (hidden)" : "",
+                    extensionHidden ? "  (extension hidden: " + text(item.find("displayName")) + ")" : "");
+            }
         }
         return reply;
     }

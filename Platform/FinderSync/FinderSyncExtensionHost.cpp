@@ -3,7 +3,9 @@
 #include "DispatchQueue.h"
 #include "FIFinderSyncController.h"
 #include "MenuDescription.h"
+#include "NSEvent.h"
 #include "NSMenuItem.h"
+#include "NSScreen.h"
 
 #include <filesystem>
 
@@ -116,6 +118,19 @@ SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
     if (!raw)
         return SessionResult::failure("missingKind");
     applySelection(arguments);
+    // Where the user right-clicked, in screen coordinates (origin at the bottom left of the main screen).
+    if (auto* pointer = find(arguments, "pointer"); pointer && pointer->dictionary()) {
+        auto coordinate = [&](const char* key) {
+            auto* value = pointer->find(key);
+            return value ? value->toDouble().value_or(0) : 0.0;
+        };
+        CGFloat height = 0;
+        for (auto& screen : NSScreen::screens()) {
+            if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
+                height = screen->frame().size.height;
+        }
+        NSEvent::setMouseLocation({ coordinate("X"), height - coordinate("Y") });
+    }
     m_lastMenu = m_principal->menuForMenuKind(static_cast<FIMenuKind>(*raw));
     if (!m_lastMenu)
         m_lastMenu = makeObject<NSMenu>();

@@ -847,8 +847,12 @@ void SessionState::deliver(const Dictionary& event)
         m_pointerX = real(*location, "X").value_or(m_pointerX);
         m_pointerY = real(*location, "Y").value_or(m_pointerY);
     }
+    bool mouseDown = type == 1 || type == 3 || type == 25;
     for (auto& window : m_windows) {
         if (window.bounds.contains(m_pointerX, m_pointerY)) {
+            // A click on a window of an ordinary layer makes its application the active one.
+            if (mouseDown && window.layer == 0 && runningApplicationForPid(window.pid))
+                m_frontmost = window.pid;
             Dictionary delivered = event;
             delivered["location"] = point(m_pointerX, m_pointerY);
             send(window.connection, "event",

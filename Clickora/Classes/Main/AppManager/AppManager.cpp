@@ -431,8 +431,8 @@ void AppManager::openWithUrls(const URLList& urls)
             m_executors.finderTool(finderTool, selection);
             return;
         }
-        if (subIndex && fromRaw<MenuItemTag>(*subIndex))
-            logUnavailable("FinderToolModel.executeFileInfo " + std::to_string(*subIndex));
+        if (auto tag = subIndex ? fromRaw<MenuItemTag>(*subIndex) : std::nullopt)
+            m_executors.fileInfo(*tag, selection);
         return;
     }
     case ToolType::imageFormat:
