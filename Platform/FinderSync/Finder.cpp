@@ -9,6 +9,7 @@
 #include "NSNotification.h"
 #include "NSPasteboard.h"
 #include "NSRunLoop.h"
+#include "NSTouch.h"
 #include "NSURL.h"
 #include "NSWorkspace.h"
 #include "PropertyList.h"
@@ -17,8 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -476,8 +479,12 @@ void Finder::keyEvent(const Dictionary& payload)
     if (!form || !form->dictionary())
         return;
     CGEvent event(*form->dictionary());
-    if (event.type == kCGEventLeftMouseDown) {
-        mouseDown(payload);
+    if (event.type == kCGEventLeftMouseDown || event.type == kCGEventRightMouseDown
+        || event.type == kCGEventOtherMouseDown) {
+        m_clicks.push_back(
+            Value(Dictionary { { "button", Value(event.button) }, { "flags", Value(std::uint64_t(event.flags)) } }));
+        if (event.type == kCGEventLeftMouseDown)
+            mouseDown(payload);
         return;
     }
     if (event.type != kCGEventKeyDown)
@@ -487,7 +494,23 @@ void Finder::keyEvent(const Dictionary& payload)
     if (!command)
         return;
     KeyOutcome outcome { commandName(*command), {}, {} };
-    if (auto* window = frontWindow()) {
+    auto* front = frontWindow();
+    bool copying = *command == FinderKeyCommand::copy || *command == FinderKeyCommand::copyPaths;
+    if (front && copying && front->selection.empty()) {
+        // Nothing selected: copying beeps, copying as a path name gives the window's own folder.
+        if (*command == FinderKeyCommand::copy) {
+            auto volume = Session::request("alertVolume").value.toDouble().value_or(0);
+            Session::request("beep");
+            outcome.errors.push_back(fmt::format("nothing selected: beep at volume {}", volume));
+        } else {
+            auto pasteboard = NSPasteboard::generalPasteboard();
+            pasteboard->clearContents();
+            pasteboard->setString(front->folder);
+        }
+        m_keyOutcomes.push_back(std::move(outcome));
+        return;
+    }
+    if (auto* window = front) {
         auto result
             = performFinderKeyCommand(*command, window->folder, window->selection, *NSPasteboard::generalPasteboard());
         outcome.created = std::move(result.createdPaths);
@@ -497,6 +520,61 @@ void Finder::keyEvent(const Dictionary& payload)
     }
     m_keyOutcomes.push_back(std::move(outcome));
 }
+
+SessionResult Finder::mouseClick(std::int64_t button, std::uint64_t flags)
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    movePointerInto(*window);
+    auto location = CGEventGetLocation(CGEventCreate(nullptr));
+    CGEventType down = button == 0 ? kCGEventLeftMouseDown
+        : button == 1              ? kCGEventRightMouseDown
+                                   : kCGEventOtherMouseDown;
+    CGEventType up = button == 0 ? kCGEventLeftMouseUp : button == 1 ? kCGEventRightMouseUp : kCGEventOtherMouseUp;
+    for (auto type : { down, up }) {
+        auto event = CGEventCreateMouseEvent(
+            nullptr, type, location, static_cast<CGMouseButton>(std::min<std::int64_t>(button, 2)));
+        CGEventSetIntegerValueField(event, kCGMouseEventButtonNumber, button);
+        CGEventSetFlags(event, flags);
+        CGEventPost(kCGSessionEventTap, event);
+    }
+    return {};
+}
+
+SessionResult Finder::threeFingerTap(double duration, bool pressure)
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    movePointerInto(*window);
+    auto start = Clock::current()->now();
+    auto gesture = [&](std::uint32_t phase, double at, bool isPressure) {
+        auto event = CGEventCreate(nullptr);
+        event->type = kCGEventGesture;
+        event->timestamp = at;
+        event->pressure = isPressure;
+        if (!isPressure) {
+            for (int finger = 0; finger < 3; ++finger)
+                event->touches.push_back({ finger + 1, 0.3 + 0.2 * finger, 0.5, phase });
+        }
+        CGEventPost(kCGSessionEventTap, event);
+    };
+    gesture(NSTouchPhaseBegan, start, false);
+    if (pressure)
+        gesture(0, start + duration / 2, true);
+    gesture(NSTouchPhaseEnded, start + duration, false);
+    return {};
+}
+
+SessionResult Finder::clicks()
+{
+    processPending();
+    auto list = std::exchange(m_clicks, {});
+    return { Value(Dictionary { { "clicks", Value(list) } }), {} };
+}
+
+SessionResult Finder::alertVolume() const { return Session::request("alertVolume"); }
 
 // A click on one of the Finder's windows brings it to the front and makes the Finder the active application.
 void Finder::mouseDown(const Dictionary& payload)

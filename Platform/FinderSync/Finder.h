@@ -62,6 +62,17 @@ public:
     // The outcomes of the key-downs handled since the last call, after waiting (running the main loop) until
     // at least `atLeast` of them were received.
     SessionResult keys(std::size_t atLeast, double timeout);
+    // A press of the mouse button (0 left, 1 right, 2 middle, ...) with the modifier flags at the pointer,
+    // which is first put inside the front window, sent through the session's event taps as a user's click
+    // is; the Finder sees it only when no tap swallows it.
+    SessionResult mouseClick(std::int64_t button, std::uint64_t flags);
+    // A tap of three fingers on the trackpad: their touches begin together and end `duration` seconds
+    // later, 0.01 apart; with `pressure` a force-click pressure event comes in between.
+    SessionResult threeFingerTap(double duration, bool pressure);
+    // The mouse-downs that reached the Finder since the last call: { "clicks": [{ "button", "flags" }] }.
+    SessionResult clicks();
+    // The session's alert volume.
+    SessionResult alertVolume() const;
     // Lets what the session and the plug-in sent so far arrive and be handled.
     SessionResult waitIdle();
     SessionResult status() const;
@@ -99,6 +110,7 @@ private:
     NSObjectRef m_revealObserver;
     std::optional<Dictionary> m_sidebarArguments;
     std::vector<KeyOutcome> m_keyOutcomes;
+    Array m_clicks;
     std::size_t m_keyDowns { 0 };
 
     mutable std::mutex m_foldersMutex;

@@ -485,6 +485,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
     auto name = text(arguments, "name");
     auto bundlePath = text(arguments, "bundlePath");
     bool newInstance = arguments.count("newInstance") && arguments.at("newInstance").toBool().value_or(false);
+    // A running application is brought forward unless asked for in the background.
+    bool background = arguments.count("background") && arguments.at("background").toBool().value_or(false);
     std::vector<std::string> urls;
     if (auto* list = arguments.count("urls") ? arguments.at("urls").array() : nullptr) {
         for (auto& url : *list) {
@@ -503,6 +505,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
         if (auto* running = newInstance ? nullptr : runningApplication(application.bundleIdentifier)) {
             for (auto& url : urls)
                 send(running->connection, "openURL", { { "url", Value(url) } });
+            if (!background)
+                m_frontmost = running->pid;
             return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
                 {} };
         }
@@ -513,6 +517,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
         if (auto* running = runningApplication(*bundleIdentifier)) {
             for (auto& url : urls)
                 send(running->connection, "openURL", { { "url", Value(url) } });
+            if (!background)
+                m_frontmost = running->pid;
             return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
                 {} };
         }

@@ -119,6 +119,7 @@ AppManager::~AppManager()
 {
     if (m_config)
         m_config->kvo(false);
+    setiCloudMenuEnabled(false);
 }
 
 // MARK: Start
@@ -214,7 +215,7 @@ void AppManager::start(const std::optional<URLList>& openUrls)
                 NSApp()->terminate(nullptr);
         });
     copyNewFileTemplateToGroup();
-    // The iCloud-folder menu's event tap is switched on or off here once it exists.
+    setiCloudMenuEnabled(m_config->shouldEnableiCloudMenu());
 
     if (openUrls) {
         checkForUpdates();
@@ -268,13 +269,8 @@ void AppManager::loadConifg()
     m_config = config;
     saveConfigToLocal();
 
-    // Without accessibility the event tap cannot run; cleared in memory only, before the handler exists.
-    if (!AXIsProcessTrusted()) {
-        config->setShouldEnableiCloudMenu(false);
-        config->setShouldEnableiCloudMenuMethodFirst(false);
-        config->setShouldEnableiCloudMenuMethodSecond(false);
-        config->setShouldEnableiCloudMenuMethodThird(false);
-    }
+    // The iCloud-folder menu's choices stay as stored without accessibility: the tap is not installed and
+    // the triggers check the trust when they fire.
     config->setKvoHandler(changeHandler());
     config->kvo(true);
 }
@@ -301,7 +297,8 @@ KVO::Handler AppManager::changeHandler()
         self->saveConfigToLocal();
         if (keyPath == "shouldShowStatusBarIcon")
             self->updateStatusItem();
-        // "shouldEnableiCloudMenu" switches the iCloud-folder event tap here once it exists.
+        if (keyPath == "shouldEnableiCloudMenu" && self->m_config)
+            self->setiCloudMenuEnabled(self->m_config->shouldEnableiCloudMenu());
     };
 }
 
