@@ -62,8 +62,8 @@ public:
     // Shows or removes the status item as the settings say.
     void updateStatusItem();
 
-    // Loads the settings record (standard defaults, else the older format, else the defaults), saves it, clears
-    // the iCloud-folder menu flags in memory when the process is not trusted, and observes every assignment.
+    // Loads the settings record (standard defaults, else the older format, else the defaults), saves it and
+    // observes every assignment; the iCloud-folder menu flags stay as stored when the process is not trusted.
     void loadConifg();
     // Writes the whole record under "config" to the standard defaults and to the group suite.
     void saveConfigToLocal();
@@ -98,11 +98,6 @@ private:
     static std::optional<Dictionary> storedConfigDictionary();
     void chooseFolderAndExecute(const std::string& message, const std::vector<std::string>& urls, int type);
 
-    std::shared_ptr<Config> m_config;
-    std::shared_ptr<GuideWindowController> m_guideWc;
-    std::function<void()> m_guideCompletionHandler;
-    HandOffExecutors m_executors { HandOffExecutors::standard() };
-
     struct Finger {
         std::optional<NSPoint> beganPoint;
         std::optional<double> beganTimestamp;
@@ -117,4 +112,9 @@ private:
     bool m_isFingerPressured { false };
     bool m_isMenuPopuping { false };
     std::atomic<bool> m_isClickedFinderSpace { false };
+
+    std::shared_ptr<Config> m_config;
+    std::shared_ptr<GuideWindowController> m_guideWc;
+    std::function<void()> m_guideCompletionHandler;
+    HandOffExecutors m_executors { HandOffExecutors::standard() };
 };
