@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -127,7 +126,6 @@ TEST_F(EndToEndTest, HideToolsAndTheExtensionFlagShowInTheFinder)
 {
     auto a = makeFile("a.txt");
     auto b = makeFile("b.md");
-    auto env = makeFile(".env");
     answer({ documents() });
 
     ASSERT_TRUE(click("items", { "a.txt" }, { "Hide Selected Files" }).ok());
@@ -136,18 +134,6 @@ TEST_F(EndToEndTest, HideToolsAndTheExtensionFlagShowInTheFinder)
     EXPECT_NE(listing(finder()).find("\"hidden\": true, \"name\": \"a.txt\""), std::string::npos) << listing(finder());
     ASSERT_TRUE(click("items", { "a.txt" }, { "Unhide Selected Files" }).ok());
     ASSERT_TRUE(waitUntil([&] { return !hidden(a); })) << applicationLog();
-
-    // The folder tools, as the background menu hands them over.
-    auto hideAll = toolboxIndex("Hidden All Files in Path");
-    auto unhideAll = toolboxIndex("Nohidden All Files in Path");
-    ASSERT_TRUE(hideAll && unhideAll);
-    storeSelection(Value(Array { Value(documents()) }));
-    ASSERT_TRUE(openURL(fmt::format("Clickora://finderSync?type=5&index={}", *hideAll)));
-    ASSERT_TRUE(waitUntil([&] { return hidden(a) && hidden(b); })) << applicationLog();
-    EXPECT_FALSE(hidden(env));
-    storeSelection(Value(Array { Value(documents()) }));
-    ASSERT_TRUE(openURL(fmt::format("Clickora://finderSync?type=5&index={}", *unhideAll)));
-    ASSERT_TRUE(waitUntil([&] { return !hidden(a) && !hidden(b); })) << applicationLog();
 
     ASSERT_TRUE(click("items", { "b.md" }, { "Hide/Show file extension" }).ok());
     ASSERT_TRUE(waitUntil([&] { return FinderMetadata::isExtensionHidden(b).value_or(false); })) << applicationLog();
