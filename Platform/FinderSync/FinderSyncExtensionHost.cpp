@@ -1,11 +1,11 @@
 #include "FinderSyncExtensionHost.h"
 
+#include "CGEvent.h"
 #include "DispatchQueue.h"
 #include "FIFinderSyncController.h"
 #include "MenuDescription.h"
 #include "NSEvent.h"
 #include "NSMenuItem.h"
-#include "NSScreen.h"
 
 #include <filesystem>
 
@@ -120,16 +120,8 @@ SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
     applySelection(arguments);
     // Where the user right-clicked, in screen coordinates (origin at the bottom left of the main screen).
     if (auto* pointer = find(arguments, "pointer"); pointer && pointer->dictionary()) {
-        auto coordinate = [&](const char* key) {
-            auto* value = pointer->find(key);
-            return value ? value->toDouble().value_or(0) : 0.0;
-        };
-        CGFloat height = 0;
-        for (auto& screen : NSScreen::screens()) {
-            if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
-                height = screen->frame().size.height;
-        }
-        NSEvent::setMouseLocation({ coordinate("X"), height - coordinate("Y") });
+        auto event = std::make_shared<CGEvent>(Dictionary { { "location", *pointer } });
+        NSEvent::setMouseLocation(NSEvent::eventWithCGEvent(event)->locationInWindow());
     }
     m_lastMenu = m_principal->menuForMenuKind(static_cast<FIMenuKind>(*raw));
     if (!m_lastMenu)

@@ -70,9 +70,13 @@ TEST_F(EndToEndTest, CutThenPasteMovesTheItemsThroughTheFinder)
         return cut && *cut == Value(Array { Value(a), Value(b) });
     })) << applicationLog();
 
-    // Paste from the other folder's toolbar menu: the Finder moves them.
+    // A right-click on the other folder's background leaves where it was made; Paste from the toolbar menu
+    // clicks there, so that the Finder's window for that folder is the active one, and the Finder moves them.
     ASSERT_TRUE(finder().open(downloads).ok());
     ASSERT_TRUE(finder().select({}).ok());
+    ASSERT_TRUE(finder().menu("container").ok());
+    ASSERT_TRUE(waitUntil([&] { return groupSuite()->objectForKey("FinderSyncMouseLocation").has_value(); }));
+    finder().command("clicks");
     auto menu = finder().menu("toolbar");
     ASSERT_TRUE(menu.ok()) << menu.error;
     ASSERT_NE(menu.value.description().find("Paste"), std::string::npos) << menu.value.description();
@@ -87,6 +91,9 @@ TEST_F(EndToEndTest, CutThenPasteMovesTheItemsThroughTheFinder)
     EXPECT_EQ(contentsOf(downloads + "/b b.txt"), "b");
     EXPECT_TRUE(waitUntil([&] { return applicationLog().find("playing Volume Mount") != std::string::npos; }))
         << applicationLog();
+    EXPECT_FALSE(groupSuite()->objectForKey("FinderSyncMouseLocation"));
+    auto clicks = finder().command("clicks");
+    EXPECT_NE(clicks.value.description().find("\"button\": 0"), std::string::npos) << clicks.value.description();
 }
 
 TEST_F(EndToEndTest, DissolveAndPermanentDelete)
