@@ -67,12 +67,13 @@ void postClickAtPointer()
     }
 }
 
-// Waits (on a global queue) up to about 0.3 s for the pasteboard to change from the count.
+// Waits (on a global queue) up to about 0.3 s for the pasteboard to change from the count. A writer clears the
+// pasteboard before it writes, so the change counts once something is on it.
 void waitForPasteboardChange(NSPasteboard& pasteboard, std::int64_t count)
 {
     for (int i = 0; i < 301; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (pasteboard.changeCount() != count)
+        if (pasteboard.changeCount() != count && !pasteboard.types().empty())
             return;
     }
 }
