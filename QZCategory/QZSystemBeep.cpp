@@ -83,9 +83,17 @@ const SelectorTable* QZSystemBeep::selectorTable() const
     return &table;
 }
 
-void QZSystemBeep::closeSystemBeep() { setVolume(m_alertVolumeProperty, 0.001f); }
+void QZSystemBeep::closeSystemBeep()
+{
+    m_isSilenced = true;
+    setVolume(m_alertVolumeProperty, 0.001f);
+}
 
-void QZSystemBeep::openSystemBeep() { setVolume(m_alertVolumeProperty, m_beepVolumeValue); }
+void QZSystemBeep::openSystemBeep()
+{
+    m_isSilenced = false;
+    setVolume(m_alertVolumeProperty, m_beepVolumeValue);
+}
 
 void QZSystemBeep::setSystemBeepVolume(float volume) { setVolume(m_alertVolumeProperty, volume); }
 
@@ -120,7 +128,8 @@ void QZSystemBeep::refresh(std::uint64_t token)
     else if (result.terminationStatus == 0) {
         auto output = trimmedText(result.standardOutput);
         std::cout << "✅ refreshSystemBeepVolume 执行成功: " << output << std::endl;
-        if (auto volume = parseFloat(output))
+        // The silenced volume is no choice of the user's: the volume to come back to stays.
+        if (auto volume = parseFloat(output); volume && !shared()->m_isSilenced)
             shared()->m_beepVolumeValue = *volume;
     } else
         std::cout << "❌ refreshSystemBeepVolume 执行失败: " << trimmedText(result.standardError) << std::endl;

@@ -41,4 +41,5 @@ private:
     std::uint32_t m_alertVolumeProperty { 0 };
     std::function<void()> m_refreshSystemBeepVolume;
     std::uint64_t m_refreshRequests { 0 };
+    bool m_isSilenced { false };
 };

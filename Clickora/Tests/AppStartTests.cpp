@@ -443,7 +443,9 @@ TEST_F(AppStartTest, OlderSettingsAreMigratedOnce)
     EXPECT_FALSE(second->config()->shouldShowMenuIconOfNewFile());
 }
 
-TEST_F(AppStartTest, UntrustedProcessClearsTheiCloudMenuInMemoryOnly)
+// Without accessibility the stored iCloud-folder menu choices stay as they are, also through later saves; the
+// tap waits for the trust.
+TEST_F(AppStartTest, UntrustedProcessKeepsTheiCloudMenuChoices)
 {
     Config enabled;
     enabled.setShouldEnableiCloudMenu(true);
@@ -453,32 +455,23 @@ TEST_F(AppStartTest, UntrustedProcessClearsTheiCloudMenuInMemoryOnly)
     QZUserDefaults::shared().setObjectForKey(Value(enabled.toJson()), "config");
 
     auto manager = makeObject<AppManager>();
-    LogCapture log;
-    manager->loadConifg();
+    manager->start(std::nullopt);
     auto& config = *manager->config();
-    EXPECT_FALSE(config.shouldEnableiCloudMenu());
-    EXPECT_FALSE(config.shouldEnableiCloudMenuMethodFirst());
-    EXPECT_FALSE(config.shouldEnableiCloudMenuMethodSecond());
-    EXPECT_FALSE(config.shouldEnableiCloudMenuMethodThird());
-    EXPECT_FALSE(log.contains("配置信息发生变化"));
-    for (bool group : { false, true }) {
-        EXPECT_EQ(stored(group)->at("shouldEnableiCloudMenu"), Value(true));
-        EXPECT_EQ(stored(group)->at("shouldEnableiCloudMenuMethodThird"), Value(true));
-    }
-
+    EXPECT_TRUE(config.shouldEnableiCloudMenu());
+    EXPECT_TRUE(config.shouldEnableiCloudMenuMethodThird());
+    EXPECT_FALSE(manager->mouseEventTap());
     config.setShouldAutoOpenNewFile(true);
     for (bool group : { false, true }) {
-        EXPECT_EQ(stored(group)->at("shouldEnableiCloudMenu"), Value(false));
-        EXPECT_EQ(stored(group)->at("shouldEnableiCloudMenuMethodFirst"), Value(false));
+        EXPECT_EQ(stored(group)->at("shouldEnableiCloudMenu"), Value(true));
+        EXPECT_EQ(stored(group)->at("shouldEnableiCloudMenuMethodFirst"), Value(true));
     }
 
-    // A trusted process keeps them.
+    // Trusted, the same switch installs the tap.
     setTrusted(true);
-    QZUserDefaults::shared().setObjectForKey(Value(enabled.toJson()), "config");
-    auto trusted = makeObject<AppManager>();
-    trusted->loadConifg();
-    EXPECT_TRUE(trusted->config()->shouldEnableiCloudMenu());
-    EXPECT_TRUE(trusted->config()->shouldEnableiCloudMenuMethodSecond());
+    config.setShouldEnableiCloudMenu(true);
+    EXPECT_TRUE(manager->mouseEventTap());
+    config.setShouldEnableiCloudMenu(false);
+    EXPECT_FALSE(manager->mouseEventTap());
 }
 
 TEST_F(AppStartTest, EveryAssignmentIsLoggedAndSavedToBothSuites)

@@ -63,6 +63,8 @@ protected:
             .deleteCustomIcon = [record](auto& urls) { record("deleteCustomIcon", urls); },
             .finderTool = [record](const FinderToolModel& model,
                               auto& urls) { record("finderTool " + rawValue(model.finderToolType()), urls); },
+            .fileInfo
+            = [record](MenuItemTag tag, auto& urls) { record("fileInfo " + std::to_string(rawValue(tag)), urls); },
         };
     }
     void TearDown() override
@@ -164,6 +166,9 @@ TEST_F(DispatchTest, HandOffURLs)
         // Tools by their kind and class.
         { "type=5&index=1", "", true },
         { "type=5&index=1&subIndex=42", "", true },
+        { "type=5&index=1&subIndex=10003", "fileInfo 10003", true },
+        { "type=5&index=1&subIndex=10006", "fileInfo 10006", true },
+        { "type=5&index=0&subIndex=10005", "finderTool Copy Path", true },
         { "type=5&index=3", "", true },
         { "type=5&index=4", "", true },
     };
@@ -201,7 +206,6 @@ TEST_F(DispatchTest, LogLinesOfAHandOffAndOfWhatCannotRun)
     const Case cases[] = {
         { "type=5&index=9", "❌ 菜单项不存在: type 5 index 9" },
         { "type=2&index=10000", "❌ 菜单项不存在: type 2 index 10000" },
-        { "type=5&index=1&subIndex=10005", "❌ 该操作暂不可用: FinderToolModel.executeFileInfo 10005" },
         { "type=5&index=2", "❌ 该操作暂不可用: ImageFormatToolModel.execute" },
         { "type=5&index=5", "❌ 该操作暂不可用: OpenInAppToolModel.execute" },
     };

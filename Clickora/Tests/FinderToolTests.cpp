@@ -125,16 +125,13 @@ TEST_F(FinderToolTest, RefusedAccessAsksForTheRightFolderAndDoesNothing)
     EXPECT_TRUE(sounds().empty());
 }
 
-TEST_F(FinderToolTest, ToolsNotCarriedOutYetAskForNothing)
+TEST_F(FinderToolTest, FileInformationWithoutAHashItemDoesNothing)
 {
     auto file = write(m_locked + "/a.txt");
-    for (auto type :
-        { FinderToolType::fileInfo, FinderToolType::cut, FinderToolType::paste, FinderToolType::dissolveFolder,
-            FinderToolType::deleteDirectly, FinderToolType::hideAll, FinderToolType::unhideSelected,
-            FinderToolType::hideOrShowFileExtension, FinderToolType::fixGarbledFilename })
-        run(type, { file });
+    run(FinderToolType::fileInfo, { file });
     clock().runUntilIdle();
     EXPECT_TRUE(m_scripted->panels().empty());
+    EXPECT_TRUE(m_scripted->alerts().empty());
     EXPECT_THAT(contents(m_locked), ElementsAre("a.txt"));
     EXPECT_TRUE(sounds().empty());
 }

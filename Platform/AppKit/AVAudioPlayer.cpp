@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -88,6 +89,8 @@ bool AVAudioPlayer::play()
 {
     double now = Clock::current()->now();
     m_playingUntil = now + std::max(0.0, m_duration - m_currentTime);
+    // The headless platform has no speaker: what would sound is written to standard error.
+    std::fprintf(stderr, "AVAudioPlayer: playing %s\n", m_path.substr(m_path.rfind('/') + 1).c_str());
     std::lock_guard lock(s_logMutex);
     s_playLog.push_back({ m_path, m_currentTime, m_volume });
     return true;

@@ -16,7 +16,25 @@ CGEvent::CGEvent(const Dictionary& form)
     , button(integer(form, "button"))
     , clickState(integer(form, "clickState"))
     , sourcePid(integer(form, "sourcePid"))
+    , subtype(integer(form, "subtype"))
 {
+    if (auto found = form.find("timestamp"); found != form.end())
+        timestamp = found->second.toDouble().value_or(0);
+    if (auto found = form.find("pressure"); found != form.end())
+        pressure = found->second.toBool().value_or(false);
+    if (auto found = form.find("touches"); found != form.end() && found->second.array()) {
+        for (auto& touch : *found->second.array()) {
+            auto* entry = touch.dictionary();
+            if (!entry)
+                continue;
+            auto real = [&](const char* key) {
+                auto value = entry->find(key);
+                return value == entry->end() ? 0.0 : value->second.toDouble().value_or(0);
+            };
+            touches.push_back({ integer(*entry, "identity"), real("x"), real("y"),
+                static_cast<std::uint32_t>(integer(*entry, "phase")) });
+        }
+    }
     if (auto found = form.find("flags"); found != form.end())
         flags = found->second.toUInt64().value_or(0);
     if (auto found = form.find("location"); found != form.end()) {
@@ -29,10 +47,21 @@ CGEvent::CGEvent(const Dictionary& form)
 
 Dictionary CGEvent::sessionForm() const
 {
-    return { { "type", Value(std::int64_t(type)) }, { "flags", Value(std::uint64_t(flags)) },
+    Dictionary form { { "type", Value(std::int64_t(type)) }, { "flags", Value(std::uint64_t(flags)) },
         { "location", Value(Dictionary { { "X", Value(location.x) }, { "Y", Value(location.y) } }) },
         { "keyCode", Value(keyCode) }, { "button", Value(button) }, { "clickState", Value(clickState) },
         { "sourcePid", Value(sourcePid) } };
+    if (type == kCGEventGesture) {
+        Array list;
+        for (auto& touch : touches)
+            list.push_back(Value(Dictionary { { "identity", Value(touch.identity) }, { "x", Value(touch.x) },
+                { "y", Value(touch.y) }, { "phase", Value(std::int64_t(touch.phase)) } }));
+        form["subtype"] = Value(subtype);
+        form["timestamp"] = Value(timestamp);
+        form["pressure"] = Value(pressure);
+        form["touches"] = Value(list);
+    }
+    return form;
 }
 
 CGEventRef CGEventCreate(CGEventSourceRef)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using CGEventFlags = std::uint64_t;
 inline constexpr CGEventFlags kCGEventFlagMaskAlphaShift = 0x10000;
@@ -34,6 +35,8 @@ enum CGEventType : std::uint32_t {
     kCGEventOtherMouseDown = 25,
     kCGEventOtherMouseUp = 26,
     kCGEventOtherMouseDragged = 27,
+    // The trackpad's gesture events; a force-click's pressure changes are gesture events too.
+    kCGEventGesture = 29,
     kCGEventTapDisabledByTimeout = 0xFFFFFFFE,
     kCGEventTapDisabledByUserInput = 0xFFFFFFFF,
 };
@@ -51,9 +54,20 @@ enum CGEventField : std::uint32_t {
     kCGEventSourceUnixProcessID = 41,
 };
 
-// One input event: a type, modifier flags, a location in global coordinates (origin at the top left) and
-// integer fields (key code, button, click state, the posting process). Its session form is a dictionary
-// ("type", "flags", "location", "keyCode", "button", "clickState", "sourcePid"). Not thread-safe.
+// A finger on the trackpad in a gesture event: identity, position across the trackpad (0 to 1) and phase
+// (NSTouchPhase bits).
+struct CGEventTouch {
+    std::int64_t identity { 0 };
+    double x { 0 };
+    double y { 0 };
+    std::uint32_t phase { 0 };
+};
+
+// One input event: a type, modifier flags, a location in global coordinates (origin at the top left),
+// integer fields (key code, button, click state, the posting process) and, for gesture events, a subtype,
+// a timestamp in seconds, whether it reports pressure, and the touches. Its session form is a dictionary
+// ("type", "flags", "location", "keyCode", "button", "clickState", "sourcePid", "subtype", "timestamp",
+// "pressure", "touches"). Not thread-safe.
 class CGEvent : public NSObject {
 public:
     CGEvent() = default;
@@ -68,6 +82,10 @@ public:
     std::int64_t button { 0 };
     std::int64_t clickState { 0 };
     std::int64_t sourcePid { 0 };
+    std::int64_t subtype { 0 };
+    double timestamp { 0 };
+    bool pressure { false };
+    std::vector<CGEventTouch> touches;
 };
 
 using CGEventRef = std::shared_ptr<CGEvent>;

@@ -1,6 +1,8 @@
 #include "NSEvent.h"
 
+#include "CGEvent.h"
 #include "Clock.h"
+#include "NSScreen.h"
 #include "NSWindow.h"
 
 #include <vector>
@@ -44,6 +46,47 @@ NSEvent::NSEvent(Options options)
         m_options.timestamp = Clock::current()->now();
     if (m_options.charactersIgnoringModifiers.empty())
         m_options.charactersIgnoringModifiers = m_options.characters;
+}
+
+std::shared_ptr<NSEvent> NSEvent::eventWithCGEvent(const std::shared_ptr<CGEvent>& event)
+{
+    if (!event)
+        return nullptr;
+    Options options;
+    auto type = static_cast<std::uint32_t>(event->type);
+    options.type
+        = event->type == kCGEventGesture && event->pressure ? NSEventType::pressure : static_cast<NSEventType>(type);
+    options.modifierFlags = event->flags & NSEventModifierFlagDeviceIndependentFlagsMask;
+    options.buttonNumber = static_cast<int>(event->button);
+    options.clickCount = static_cast<int>(event->clickState);
+    options.keyCode = static_cast<std::uint16_t>(event->keyCode);
+    // Global coordinates have their origin at the top left of the main screen; screen coordinates at its
+    // bottom left.
+    CGFloat height = 0;
+    for (auto& screen : NSScreen::screens()) {
+        if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
+            height = screen->frame().size.height;
+    }
+    options.locationInWindow = { event->location.x, height - event->location.y };
+    if (event->type == kCGEventGesture) {
+        options.timestamp = event->timestamp;
+        options.subtype = static_cast<std::int16_t>(event->subtype);
+        for (auto& touch : event->touches)
+            options.touches.push_back(
+                std::make_shared<NSTouch>(touch.identity, NSPoint { touch.x, touch.y }, touch.phase));
+    }
+    return NSEvent::event(std::move(options));
+}
+
+std::vector<std::shared_ptr<NSTouch>> NSEvent::touchesMatchingPhase(
+    NSTouchPhase phase, const std::shared_ptr<NSView>&) const
+{
+    std::vector<std::shared_ptr<NSTouch>> result;
+    for (auto& touch : m_options.touches) {
+        if (touch->phase() & phase)
+            result.push_back(touch);
+    }
+    return result;
 }
 
 bool NSEvent::isMouseEvent() const

@@ -2,6 +2,7 @@
 
 #include "CGGeometry.h"
 #include "NSObject.h"
+#include "NSTouch.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,8 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class CGEvent;
+class NSTouch;
 class NSTrackingArea;
+class NSView;
 class NSWindow;
 
 // The platform's event type numbers.
@@ -35,6 +40,8 @@ enum class NSEventType : std::uint32_t {
     otherMouseDown = 25,
     otherMouseUp = 26,
     otherMouseDragged = 27,
+    gesture = 29,
+    pressure = 34,
 };
 
 // One bit per event type: 1 << type.
@@ -93,7 +100,14 @@ public:
         // Wheel deltas in points (trackpad) rather than lines.
         bool hasPreciseScrollingDeltas { false };
         std::shared_ptr<NSTrackingArea> trackingArea {};
+        // Trackpad events: the subtype and the fingers on the trackpad.
+        std::int16_t subtype { 0 };
+        std::vector<std::shared_ptr<NSTouch>> touches {};
     };
+    // The event that a session input event stands for (NSEvent(cgEvent:)): its type, location in screen
+    // coordinates, modifiers, button, timestamp and touches; a gesture event that reports pressure is a
+    // pressure event. nullptr for no event.
+    static std::shared_ptr<NSEvent> eventWithCGEvent(const std::shared_ptr<CGEvent>& event);
     static std::shared_ptr<NSEvent> event(Options);
     explicit NSEvent(Options);
 
@@ -115,6 +129,10 @@ public:
     CGFloat scrollingDeltaY() const { return m_options.deltaY; }
     bool hasPreciseScrollingDeltas() const { return m_options.hasPreciseScrollingDeltas; }
     const std::shared_ptr<NSTrackingArea>& trackingArea() const { return m_options.trackingArea; }
+    std::int16_t subtype() const { return m_options.subtype; }
+    // The event's touches whose phase is in the mask; the view is not used (the whole trackpad counts).
+    std::vector<std::shared_ptr<NSTouch>> touchesMatchingPhase(
+        NSTouchPhase phase, const std::shared_ptr<NSView>& view) const;
     bool isMouseEvent() const;
     bool isKeyEvent() const;
     // Whether this key-down is the key equivalent: the key (an upper-case letter implies Shift; Return also

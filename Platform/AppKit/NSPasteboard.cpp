@@ -70,6 +70,14 @@ bool NSPasteboard::writeObjects(const std::vector<std::shared_ptr<NSURL>>& urls)
     return Session::request("pasteboardWrite", { { "name", Value(m_name) }, { "items", Value(items) } }).ok();
 }
 
+bool NSPasteboard::writeItems(const std::vector<Dictionary>& items)
+{
+    Array all;
+    for (auto& item : items)
+        all.push_back(Value(item));
+    return Session::request("pasteboardWrite", { { "name", Value(m_name) }, { "items", Value(all) } }).ok();
+}
+
 // The session only appends items, so setting a type on an existing first item writes the items again.
 bool NSPasteboard::setValue(Value value, const NSPasteboardType& type)
 {

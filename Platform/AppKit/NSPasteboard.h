@@ -41,6 +41,8 @@ public:
 
     // Each URL becomes one item (file URLs under the file-URL type, others under the URL type).
     bool writeObjects(const std::vector<std::shared_ptr<NSURL>>& urls);
+    // Each dictionary becomes one item (type to value), after the items already there.
+    bool writeItems(const std::vector<Dictionary>& items);
     // Sets the type on the first item (a new item on an empty pasteboard).
     bool setString(const std::string& string, const NSPasteboardType& type = NSPasteboardTypeString);
     bool setData(const Data& data, const NSPasteboardType& type);

@@ -3,10 +3,13 @@
 #include "CGEvent.h"
 #include "Clock.h"
 #include "FinderFileCommands.h"
+#include "FinderMetadata.h"
 #include "NSDistributedNotificationCenter.h"
+#include "NSFileManager.h"
 #include "NSNotification.h"
 #include "NSPasteboard.h"
 #include "NSRunLoop.h"
+#include "NSTouch.h"
 #include "NSURL.h"
 #include "NSWorkspace.h"
 #include "PropertyList.h"
@@ -15,8 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -217,6 +222,7 @@ bool Finder::isMonitored(const std::string& path) const
 }
 
 Finder::Window* Finder::frontWindow() { return m_windows.empty() ? nullptr : &m_windows.front(); }
+const Finder::Window* Finder::frontWindow() const { return m_windows.empty() ? nullptr : &m_windows.front(); }
 
 void Finder::activate() { Session::request("activate"); }
 
@@ -290,6 +296,52 @@ SessionResult Finder::windowList() const
     return { Value(Dictionary { { "windows", Value(list) } }), {} };
 }
 
+SessionResult Finder::listing() const
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(window->folder);
+    if (!names)
+        return SessionResult::failure("the folder cannot be read: " + window->folder);
+    Array items;
+    for (auto& name : *names) {
+        auto path = window->folder + "/" + name;
+        items.push_back(Value(Dictionary { { "name", Value(name) },
+            { "displayName", Value(NSFileManager::defaultManager()->displayNameAtPath(path)) },
+            { "hidden", Value(FinderMetadata::isHidden(path).value_or(false)) },
+            { "extensionHidden", Value(FinderMetadata::isExtensionHidden(path).value_or(false)) } }));
+    }
+    return { Value(Dictionary { { "folder", Value(window->folder) }, { "items", Value(items) } }), {} };
+}
+
+void Finder::movePointerInto(const Window& window)
+{
+    auto list = Session::request("windowList");
+    auto pointer = Session::request("pointer");
+    if (!list.value.array() || !pointer.value.dictionary())
+        return;
+    for (auto& entry : *list.value.array()) {
+        auto* number = entry.find("kCGWindowNumber");
+        auto* bounds = entry.find("kCGWindowBounds");
+        if (!number || number->toInt64() != std::optional<std::int64_t>(window.number) || !bounds)
+            continue;
+        auto value = [](const Value* dictionary, const char* key) {
+            auto* found = dictionary ? dictionary->find(key) : nullptr;
+            return found ? found->toDouble().value_or(0) : 0.0;
+        };
+        double x = value(bounds, "X"), y = value(bounds, "Y"), width = value(bounds, "Width"),
+               height = value(bounds, "Height");
+        double px = value(&pointer.value, "X"), py = value(&pointer.value, "Y");
+        if (px >= x && px < x + width && py >= y && py < y + height)
+            return;
+        auto moved = CGEventCreateMouseEvent(
+            nullptr, kCGEventMouseMoved, { x + width / 2, y + height / 2 }, kCGMouseButtonLeft);
+        CGEventPost(kCGHIDEventTap, moved);
+        return;
+    }
+}
+
 Dictionary Finder::selectionArguments(const Window& window) const
 {
     Dictionary arguments { { "target", Value(window.folder) } };
@@ -317,10 +369,18 @@ SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& si
     // A click on such a menu is still about that place; other clicks see the window's selection of the moment.
     m_placeArguments = aboutPlace ? std::optional<Dictionary>(arguments) : std::nullopt;
     arguments["kind"] = Value(static_cast<std::int64_t>(kind));
+    // A right-click on the window's background: the pointer is on the window, and the plug-in sees where.
+    if (kind == FIMenuKind::contextualMenuForContainer) {
+        movePointerInto(*window);
+        if (auto pointer = Session::request("pointer"); pointer.ok())
+            arguments["pointer"] = pointer.value;
+    }
     if (!m_plugin)
         return SessionResult::failure("no plug-in: " + m_pluginError);
     if (!isMonitored(place))
         return { Value(Dictionary { { "menu", Value() }, { "monitored", Value(false) } }), {} };
+    // A right-click in a window, or a click on its toolbar button, makes the Finder the active application.
+    activate();
     if (!m_plugin->isConnected())
         return SessionResult::failure("the plug-in is not running");
     auto begin = std::chrono::steady_clock::now();
@@ -419,6 +479,14 @@ void Finder::keyEvent(const Dictionary& payload)
     if (!form || !form->dictionary())
         return;
     CGEvent event(*form->dictionary());
+    if (event.type == kCGEventLeftMouseDown || event.type == kCGEventRightMouseDown
+        || event.type == kCGEventOtherMouseDown) {
+        m_clicks.push_back(
+            Value(Dictionary { { "button", Value(event.button) }, { "flags", Value(std::uint64_t(event.flags)) } }));
+        if (event.type == kCGEventLeftMouseDown)
+            mouseDown(payload);
+        return;
+    }
     if (event.type != kCGEventKeyDown)
         return;
     ++m_keyDowns;
@@ -426,7 +494,23 @@ void Finder::keyEvent(const Dictionary& payload)
     if (!command)
         return;
     KeyOutcome outcome { commandName(*command), {}, {} };
-    if (auto* window = frontWindow()) {
+    auto* front = frontWindow();
+    bool copying = *command == FinderKeyCommand::copy || *command == FinderKeyCommand::copyPaths;
+    if (front && copying && front->selection.empty()) {
+        // Nothing selected: copying beeps, copying as a path name gives the window's own folder.
+        if (*command == FinderKeyCommand::copy) {
+            auto volume = Session::request("alertVolume").value.toDouble().value_or(0);
+            Session::request("beep");
+            outcome.errors.push_back(fmt::format("nothing selected: beep at volume {}", volume));
+        } else {
+            auto pasteboard = NSPasteboard::generalPasteboard();
+            pasteboard->clearContents();
+            pasteboard->setString(front->folder);
+        }
+        m_keyOutcomes.push_back(std::move(outcome));
+        return;
+    }
+    if (auto* window = front) {
         auto result
             = performFinderKeyCommand(*command, window->folder, window->selection, *NSPasteboard::generalPasteboard());
         outcome.created = std::move(result.createdPaths);
@@ -435,6 +519,76 @@ void Finder::keyEvent(const Dictionary& payload)
         outcome.errors.push_back("no window is open");
     }
     m_keyOutcomes.push_back(std::move(outcome));
+}
+
+SessionResult Finder::mouseClick(std::int64_t button, std::uint64_t flags)
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    movePointerInto(*window);
+    auto location = CGEventGetLocation(CGEventCreate(nullptr));
+    CGEventType down = button == 0 ? kCGEventLeftMouseDown
+        : button == 1              ? kCGEventRightMouseDown
+                                   : kCGEventOtherMouseDown;
+    CGEventType up = button == 0 ? kCGEventLeftMouseUp : button == 1 ? kCGEventRightMouseUp : kCGEventOtherMouseUp;
+    for (auto type : { down, up }) {
+        auto event = CGEventCreateMouseEvent(
+            nullptr, type, location, static_cast<CGMouseButton>(std::min<std::int64_t>(button, 2)));
+        CGEventSetIntegerValueField(event, kCGMouseEventButtonNumber, button);
+        CGEventSetFlags(event, flags);
+        CGEventPost(kCGSessionEventTap, event);
+    }
+    return {};
+}
+
+SessionResult Finder::threeFingerTap(double duration, bool pressure)
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    movePointerInto(*window);
+    auto start = Clock::current()->now();
+    auto gesture = [&](std::uint32_t phase, double at, bool isPressure) {
+        auto event = CGEventCreate(nullptr);
+        event->type = kCGEventGesture;
+        event->timestamp = at;
+        event->pressure = isPressure;
+        if (!isPressure) {
+            for (int finger = 0; finger < 3; ++finger)
+                event->touches.push_back({ finger + 1, 0.3 + 0.2 * finger, 0.5, phase });
+        }
+        CGEventPost(kCGSessionEventTap, event);
+    };
+    gesture(NSTouchPhaseBegan, start, false);
+    if (pressure)
+        gesture(0, start + duration / 2, true);
+    gesture(NSTouchPhaseEnded, start + duration, false);
+    return {};
+}
+
+SessionResult Finder::clicks()
+{
+    processPending();
+    auto list = std::exchange(m_clicks, {});
+    return { Value(Dictionary { { "clicks", Value(list) } }), {} };
+}
+
+SessionResult Finder::alertVolume() const { return Session::request("alertVolume"); }
+
+// A click on one of the Finder's windows brings it to the front and makes the Finder the active application.
+void Finder::mouseDown(const Dictionary& payload)
+{
+    auto* number = find(payload, "windowNumber");
+    auto clicked = number ? number->toInt64() : std::nullopt;
+    auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& w) { return clicked == w.number; });
+    if (found == m_windows.end())
+        return;
+    auto window = *found;
+    m_windows.erase(found);
+    Session::request("windowOrderFront", { { "number", Value(window.number) } });
+    m_windows.insert(m_windows.begin(), window);
+    activate();
 }
 
 void Finder::openURL(const std::string& text)

@@ -48,6 +48,9 @@ public:
     SessionResult closeFrontWindow();
     SessionResult select(const std::vector<std::string>& items);
     SessionResult windowList() const;
+    // The front window's items as the Finder shows them: { "items": [{ "name", "displayName", "hidden",
+    // "extensionHidden" }] } in name order, hidden items included and marked.
+    SessionResult listing() const;
     // The plug-in's menu for the front window ("menu": null outside the monitored folders); a sidebar menu is
     // for `sidebarItem`, by default the window's folder.
     SessionResult menu(FIMenuKind, const std::optional<std::string>& sidebarItem = std::nullopt);
@@ -59,6 +62,17 @@ public:
     // The outcomes of the key-downs handled since the last call, after waiting (running the main loop) until
     // at least `atLeast` of them were received.
     SessionResult keys(std::size_t atLeast, double timeout);
+    // A press of the mouse button (0 left, 1 right, 2 middle, ...) with the modifier flags at the pointer,
+    // which is first put inside the front window, sent through the session's event taps as a user's click
+    // is; the Finder sees it only when no tap swallows it.
+    SessionResult mouseClick(std::int64_t button, std::uint64_t flags);
+    // A tap of three fingers on the trackpad: their touches begin together and end `duration` seconds
+    // later, 0.01 apart; with `pressure` a force-click pressure event comes in between.
+    SessionResult threeFingerTap(double duration, bool pressure);
+    // The mouse-downs that reached the Finder since the last call: { "clicks": [{ "button", "flags" }] }.
+    SessionResult clicks();
+    // The session's alert volume.
+    SessionResult alertVolume() const;
     // Lets what the session and the plug-in sent so far arrive and be handled.
     SessionResult waitIdle();
     SessionResult status() const;
@@ -75,6 +89,7 @@ private:
     };
 
     Window* frontWindow();
+    const Window* frontWindow() const;
     void startPlugin(const Options&);
     void pluginEvent(const std::string& event, const Dictionary& payload);
     void setFolders(const Dictionary& payload);
@@ -83,6 +98,9 @@ private:
     void revealURLs(const Array& urls);
     void keyEvent(const Dictionary& payload);
     void activate();
+    void mouseDown(const Dictionary& payload);
+    // Puts the pointer inside the window unless it is already there, as a user's right-click would.
+    void movePointerInto(const Window&);
     Dictionary selectionArguments(const Window&) const;
 
     std::vector<Window> m_windows; // front to back
@@ -92,6 +110,7 @@ private:
     NSObjectRef m_revealObserver;
     std::optional<Dictionary> m_placeArguments; // the last menu's, when it was about a place
     std::vector<KeyOutcome> m_keyOutcomes;
+    Array m_clicks;
     std::size_t m_keyDowns { 0 };
 
     mutable std::mutex m_foldersMutex;

@@ -2,6 +2,7 @@
 
 #include "Finder.h"
 
+#include <cstdlib>
 #include <fmt/format.h>
 
 namespace {
@@ -92,11 +93,19 @@ std::string FinderScript::usage()
            "  select [<item>...]              select items of the front window (names in its folder or\n"
            "                                  absolute paths); no item clears the selection\n"
            "  windows                         the windows, front first, with their selections\n"
+           "  list                            the front window's items; hidden ones and hidden extensions marked\n"
            "  menu items|toolbar              the plug-in's menu for the front window and its selection\n"
            "  menu container                  the menu of the front window's background (its folder)\n"
            "  menu sidebar [<item>]           the sidebar menu of an item (default: the window's folder)\n"
            "  click <title> [\u203a <title>...]    click an item of the last menu by its path of titles\n"
            "  toolbar                         the plug-in's toolbar item\n"
+           "  right-click|middle-click [<modifier>...]\n"
+           "                                  press a mouse button in the front window (modifiers: shift,\n"
+           "                                  control, option, command), through the session's event taps\n"
+           "  other-click <button>            the same with another button number\n"
+           "  tap3 [<seconds>] [pressure]     a three-finger tap on the trackpad (default 0.1 s)\n"
+           "  clicks                          the mouse-downs that reached the Finder since the last time\n"
+           "  alert-volume                    the system's alert volume\n"
            "  folders                         the plug-in's monitored folders and their generation\n"
            "  folders wait <generation>       wait until they change after that generation\n"
            "  keys [<count>]                  handle the key events received (waiting for <count> key-downs)\n"
@@ -245,6 +254,20 @@ FinderScript::Reply FinderScript::execute(const std::string& line)
         }
         return reply;
     }
+    if (command == "list") {
+        if (count)
+            return fail("usage: list");
+        from(m_finder.listing());
+        if (auto* items = reply.value.find("items"); reply.ok && items && items->array()) {
+            for (auto& item : *items->array()) {
+                bool hidden = item.find("hidden")->toBool().value_or(false);
+                bool extensionHidden = item.find("extensionHidden")->toBool().value_or(false);
+                reply.text += fmt::format("{}{}{}\n", text(item.find("name")), hidden ? "  (hidden)" : "",
+                    extensionHidden ? "  (extension hidden: " + text(item.find("displayName")) + ")" : "");
+            }
+        }
+        return reply;
+    }
     if (command == "menu") {
         auto kind = count ? menuKind(arguments[0]) : std::nullopt;
         if (!kind || count > (kind == FIMenuKind::contextualMenuForSidebar ? 2u : 1u))
@@ -257,6 +280,66 @@ FinderScript::Reply FinderScript::execute(const std::string& line)
             auto* menu = reply.value.find("menu");
             reply.text = menu && !menu->isNull() ? menuText(*menu) : "(no menu: outside the monitored folders)\n";
         }
+        return reply;
+    }
+    if (command == "right-click" || command == "middle-click" || command == "other-click") {
+        std::int64_t button = command == "right-click" ? 1 : 2;
+        std::uint64_t flags = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto& word = arguments[i];
+            if (command == "other-click" && i == 0) {
+                auto parsed = number(word);
+                if (!parsed)
+                    return fail("usage: other-click <button> [<modifier>...]");
+                button = *parsed;
+            } else if (word == "shift") {
+                flags |= 0x20000;
+            } else if (word == "control") {
+                flags |= 0x40000;
+            } else if (word == "option") {
+                flags |= 0x80000;
+            } else if (word == "command") {
+                flags |= 0x100000;
+            } else {
+                return fail("unknown modifier '" + word + "' (shift, control, option, command)");
+            }
+        }
+        if (command == "other-click" && count == 0)
+            return fail("usage: other-click <button> [<modifier>...]");
+        return from(m_finder.mouseClick(button, flags));
+    }
+    if (command == "tap3") {
+        double seconds = 0.1;
+        bool pressure = false;
+        for (auto& word : arguments) {
+            if (word == "pressure") {
+                pressure = true;
+                continue;
+            }
+            char* end = nullptr;
+            seconds = std::strtod(word.c_str(), &end);
+            if (!end || *end || seconds < 0 || seconds > 10)
+                return fail("usage: tap3 [<seconds>] [pressure]");
+        }
+        return from(m_finder.threeFingerTap(seconds, pressure));
+    }
+    if (command == "clicks") {
+        if (count)
+            return fail("usage: clicks");
+        from(m_finder.clicks());
+        if (auto* list = reply.value.find("clicks"); reply.ok && list && list->array()) {
+            for (auto& click : *list->array())
+                reply.text += fmt::format("button {} flags {:#x}\n", click.find("button")->toInt64().value_or(0),
+                    click.find("flags")->toUInt64().value_or(0));
+        }
+        return reply;
+    }
+    if (command == "alert-volume") {
+        if (count)
+            return fail("usage: alert-volume");
+        from(m_finder.alertVolume());
+        if (reply.ok)
+            reply.text = fmt::format("{}\n", reply.value.toDouble().value_or(0));
         return reply;
     }
     if (command == "toolbar") {

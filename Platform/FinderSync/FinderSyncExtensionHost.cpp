@@ -1,8 +1,10 @@
 #include "FinderSyncExtensionHost.h"
 
+#include "CGEvent.h"
 #include "DispatchQueue.h"
 #include "FIFinderSyncController.h"
 #include "MenuDescription.h"
+#include "NSEvent.h"
 #include "NSMenuItem.h"
 
 #include <filesystem>
@@ -116,6 +118,11 @@ SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
     if (!raw)
         return SessionResult::failure("missingKind");
     applySelection(arguments);
+    // Where the user right-clicked, in screen coordinates (origin at the bottom left of the main screen).
+    if (auto* pointer = find(arguments, "pointer"); pointer && pointer->dictionary()) {
+        auto event = std::make_shared<CGEvent>(Dictionary { { "location", *pointer } });
+        NSEvent::setMouseLocation(NSEvent::eventWithCGEvent(event)->locationInWindow());
+    }
     m_lastMenu = m_principal->menuForMenuKind(static_cast<FIMenuKind>(*raw));
     if (!m_lastMenu)
         m_lastMenu = makeObject<NSMenu>();

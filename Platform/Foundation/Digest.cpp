@@ -1,6 +1,10 @@
 #include "Digest.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,4 +78,25 @@ std::string Digest::hexString(const Data& digest, bool uppercase)
         result += digits[byte & 0xF];
     }
     return result;
+}
+
+std::optional<Data> Digest::computeFromDescriptor(Algorithm algorithm, int descriptor, int* errorNumber)
+{
+    constexpr std::size_t kChunk = 1 << 20;
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<unsigned char> buffer(kChunk);
+    Digest digest(algorithm);
+    for (;;) {
+        auto count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count == 0)
+            return digest.finish();
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errorNumber)
+                *errorNumber = errno;
+            return std::nullopt;
+        }
+        digest.update(buffer.data(), static_cast<std::size_t>(count));
+    }
 }

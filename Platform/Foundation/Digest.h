@@ -3,6 +3,7 @@
 #include "Value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ public:
     ~Digest();
     Digest(const Digest&) = delete;
     Digest& operator=(const Digest&) = delete;
+
+    // The digest of everything readable from the descriptor, read in large pieces and never held whole;
+    // nothing with `errorNumber` set when a read fails (EISDIR for a folder).
+    static std::optional<Data> computeFromDescriptor(Algorithm algorithm, int descriptor, int* errorNumber = nullptr);
 
     void update(std::string_view bytes);
     void update(const void* bytes, std::size_t length);

@@ -499,6 +499,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
     auto name = text(arguments, "name");
     auto bundlePath = text(arguments, "bundlePath");
     bool newInstance = arguments.count("newInstance") && arguments.at("newInstance").toBool().value_or(false);
+    // A running application is brought forward unless asked for in the background.
+    bool background = arguments.count("background") && arguments.at("background").toBool().value_or(false);
     std::vector<std::string> urls;
     if (auto* list = arguments.count("urls") ? arguments.at("urls").array() : nullptr) {
         for (auto& url : *list) {
@@ -517,6 +519,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
         if (auto* running = newInstance ? nullptr : runningApplication(application.bundleIdentifier)) {
             for (auto& url : urls)
                 send(running->connection, "openURL", { { "url", Value(url) } });
+            if (!background)
+                m_frontmost = running->pid;
             return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
                 {} };
         }
@@ -527,6 +531,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
         if (auto* running = runningApplication(*bundleIdentifier)) {
             for (auto& url : urls)
                 send(running->connection, "openURL", { { "url", Value(url) } });
+            if (!background)
+                m_frontmost = running->pid;
             return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
                 {} };
         }
@@ -874,8 +880,12 @@ void SessionState::deliver(const Dictionary& event)
         m_pointerX = real(*location, "X").value_or(m_pointerX);
         m_pointerY = real(*location, "Y").value_or(m_pointerY);
     }
+    bool mouseDown = type == 1 || type == 3 || type == 25;
     for (auto& window : m_windows) {
         if (window.bounds.contains(m_pointerX, m_pointerY)) {
+            // A click on a window of an ordinary layer makes its application the active one.
+            if (mouseDown && window.layer == 0 && runningApplicationForPid(window.pid))
+                m_frontmost = window.pid;
             Dictionary delivered = event;
             delivered["location"] = point(m_pointerX, m_pointerY);
             send(window.connection, "event",

@@ -76,6 +76,7 @@ std::string urlForItem(const std::string& item)
 int main(int argc, char** argv)
 {
     bool newInstance = false;
+    bool background = false;
     std::string applicationName;
     std::string bundleIdentifier;
     std::vector<std::string> items;
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
         } else if (!optionsEnded && argument == "-n") {
             newInstance = true;
         } else if (!optionsEnded && argument == "-g") {
-            // Background launch: nothing is activated here anyway.
+            background = true;
         } else if (!optionsEnded && (argument == "-a" || argument == "-b")) {
             if (i + 1 >= argc)
                 return usage();
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Array argumentValues(arguments.begin(), arguments.end());
-    Dictionary launch { { "newInstance", Value(newInstance) }, { "arguments", Value(argumentValues) } };
+    Dictionary launch { { "newInstance", Value(newInstance) }, { "background", Value(background) },
+        { "arguments", Value(argumentValues) } };
 
     if (!applicationName.empty() || !bundleIdentifier.empty()) {
         launch[applicationName.empty() ? "bundleIdentifier" : "name"]

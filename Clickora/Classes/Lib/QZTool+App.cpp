@@ -8,6 +8,7 @@
 #include "NSBundle.h"
 #include "NSCharacterSet.h"
 #include "NSFileManager.h"
+#include "NSPasteboard.h"
 #include "NSRunningApplication.h"
 #include "NSScreen+Extensions.h"
 #include "NSString.h"
@@ -79,6 +80,29 @@ std::optional<std::string> executeCMD(const std::string& command, const std::vec
 std::optional<std::string> executeShell(const std::string& command, const std::vector<std::string>& argus)
 {
     return run("/bin/sh", "shell '/bin/sh -c ", "shell '", command, argus);
+}
+
+void pasteIntoFrontFinderWindow(const std::vector<std::string>& paths, bool move)
+{
+    constexpr CGKeyCode kKeyV = 9;
+    std::vector<std::shared_ptr<NSURL>> urls;
+    for (auto& path : paths)
+        urls.push_back(NSURL::fileURLWithPath(path));
+    auto pasteboard = NSPasteboard::generalPasteboard();
+    pasteboard->clearContents();
+    pasteboard->writeObjects(urls);
+
+    CGEventFlags flags = kCGEventFlagMaskCommand | (move ? kCGEventFlagMaskAlternate : 0);
+    auto keyDown = CGEventCreateKeyboardEvent(nullptr, kKeyV, true);
+    auto keyUp = CGEventCreateKeyboardEvent(nullptr, kKeyV, false);
+    if (keyDown) {
+        CGEventSetFlags(keyDown, flags);
+        CGEventPost(kCGSessionEventTap, keyDown);
+    }
+    if (keyUp) {
+        CGEventSetFlags(keyUp, flags);
+        CGEventPost(kCGSessionEventTap, keyUp);
+    }
 }
 
 std::shared_ptr<NSURL> commonParentDirectoryURL(const std::vector<std::shared_ptr<NSURL>>& urls)

@@ -20,6 +20,10 @@
 std::optional<std::string> executeCMD(const std::string& command, const std::vector<std::string>& argus = {});
 std::optional<std::string> executeShell(const std::string& command, const std::vector<std::string>& argus = {});
 
+// Puts the items' file URLs on the general pasteboard and sends the Finder's paste keystroke to the frontmost
+// application: Command-V copies them into the front window's folder, Command-Option-V moves them there.
+void pasteIntoFrontFinderWindow(const std::vector<std::string>& paths, bool move);
+
 // The deepest folder holding every item (a folder counts as holding itself); nil for no paths.
 std::optional<std::string> commonParentDirectory(const std::vector<std::string>& paths);
 std::shared_ptr<NSURL> commonParentDirectoryURL(const std::vector<std::shared_ptr<NSURL>>& urls);

@@ -1,5 +1,10 @@
 #include "Base64.h"
 #include "Digest.h"
+#include "TemporaryDirectory.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,28 @@ TEST(Digest, KnownVectorsAtOnceAndInPieces)
     digest.update(std::string_view("bc"));
     EXPECT_EQ(Digest::hexString(digest.finish()), Digest::hex(A::SHA256, "abc"));
     EXPECT_EQ(Digest::hexString(digest.finish()), Digest::hex(A::SHA256, "")); // starts afresh
+}
+
+// Larger than one read, so the pieces must join up; a folder is a read error, not an empty digest.
+TEST(Digest, OfADescriptorReadInPieces)
+{
+    TemporaryDirectory folder;
+    std::string contents(3 * (1 << 20) + 17, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>(i * 7 + i / 4096);
+    auto path = folder.writeFile("big.bin", contents);
+    int file = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    auto digest = Digest::computeFromDescriptor(Digest::Algorithm::SHA256, file);
+    ::close(file);
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(Digest::hexString(*digest), Digest::hex(Digest::Algorithm::SHA256, contents));
+
+    int directory = ::open(folder.path().c_str(), O_RDONLY);
+    int error = 0;
+    EXPECT_FALSE(Digest::computeFromDescriptor(Digest::Algorithm::MD5, directory, &error));
+    EXPECT_EQ(error, EISDIR);
+    ::close(directory);
 }
 
 TEST(Base64, EncodesWithPaddingAndDecodesStrictly)

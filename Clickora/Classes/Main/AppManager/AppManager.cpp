@@ -119,6 +119,7 @@ AppManager::~AppManager()
 {
     if (m_config)
         m_config->kvo(false);
+    setiCloudMenuEnabled(false);
 }
 
 // MARK: Start
@@ -214,7 +215,7 @@ void AppManager::start(const std::optional<URLList>& openUrls)
                 NSApp()->terminate(nullptr);
         });
     copyNewFileTemplateToGroup();
-    // The iCloud-folder menu's event tap is switched on or off here once it exists.
+    setiCloudMenuEnabled(m_config->shouldEnableiCloudMenu());
 
     if (openUrls) {
         checkForUpdates();
@@ -270,13 +271,8 @@ void AppManager::loadConifg()
     m_config = config;
     saveConfigToLocal();
 
-    // Without accessibility the event tap cannot run; cleared in memory only, before the handler exists.
-    if (!AXIsProcessTrusted()) {
-        config->setShouldEnableiCloudMenu(false);
-        config->setShouldEnableiCloudMenuMethodFirst(false);
-        config->setShouldEnableiCloudMenuMethodSecond(false);
-        config->setShouldEnableiCloudMenuMethodThird(false);
-    }
+    // The iCloud-folder menu's choices stay as stored without accessibility: the tap is not installed and
+    // the triggers check the trust when they fire.
     config->setKvoHandler(changeHandler());
     config->kvo(true);
     observeSharedSettings();
@@ -322,7 +318,8 @@ KVO::Handler AppManager::changeHandler()
         self->saveConfigToLocal();
         if (keyPath == "shouldShowStatusBarIcon")
             self->updateStatusItem();
-        // "shouldEnableiCloudMenu" switches the iCloud-folder event tap here once it exists.
+        if (keyPath == "shouldEnableiCloudMenu" && self->m_config)
+            self->setiCloudMenuEnabled(self->m_config->shouldEnableiCloudMenu());
     };
 }
 
@@ -452,8 +449,8 @@ void AppManager::openWithUrls(const URLList& urls)
             m_executors.finderTool(finderTool, selection);
             return;
         }
-        if (subIndex && fromRaw<MenuItemTag>(*subIndex))
-            logUnavailable("FinderToolModel.executeFileInfo " + std::to_string(*subIndex));
+        if (auto tag = subIndex ? fromRaw<MenuItemTag>(*subIndex) : std::nullopt)
+            m_executors.fileInfo(*tag, selection);
         return;
     }
     case ToolType::imageFormat:

@@ -13,5 +13,6 @@ HandOffExecutors HandOffExecutors::standard()
         .setCustomIcon = [](const FileIconModel& model, const Paths& urls) { model.setCustomIcon(urls); },
         .deleteCustomIcon = [](const Paths& urls) { FileIconModel::deleteCustomIcon(urls); },
         .finderTool = [](const FinderToolModel& model, const Paths& urls) { model.execute(urls); },
+        .fileInfo = [](MenuItemTag tag, const Paths& urls) { FinderToolModel::executeFileInfo(tag, urls); },
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToolType.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ struct HandOffExecutors {
     std::function<void(const FileIconModel&, const Paths&)> setCustomIcon;
     std::function<void(const Paths&)> deleteCustomIcon;
     std::function<void(const FinderToolModel&, const Paths&)> finderTool;
+    // The file-information tool's hash item: its tag (md5 ... sha512).
+    std::function<void(MenuItemTag, const Paths&)> fileInfo;
 
     static HandOffExecutors standard();
 };

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr CGKeyCode kKeyV = 9;
-
 void log(const std::string& text)
 {
     QZLog({ Value(text) }, __QZLogStyle {}, "PathModel", "execute(_:type:)", __LINE__);
@@ -29,30 +27,6 @@ std::string quotedList(const std::vector<std::string>& paths)
 
 // Opens the folder in the Finder; false when the command failed.
 bool openInFinder(const std::string& folder) { return executeCMD("open " + String::shellFilePath(folder)).has_value(); }
-
-// Puts the items on the general pasteboard and sends the Finder's paste keystroke: Command-V copies,
-// Command-Option-V moves.
-void pasteIntoFrontFinderWindow(const std::vector<std::string>& paths, bool move)
-{
-    std::vector<std::shared_ptr<NSURL>> urls;
-    for (auto& path : paths)
-        urls.push_back(NSURL::fileURLWithPath(path));
-    auto pasteboard = NSPasteboard::generalPasteboard();
-    pasteboard->clearContents();
-    pasteboard->writeObjects(urls);
-
-    CGEventFlags flags = kCGEventFlagMaskCommand | (move ? kCGEventFlagMaskAlternate : 0);
-    auto keyDown = CGEventCreateKeyboardEvent(nullptr, kKeyV, true);
-    auto keyUp = CGEventCreateKeyboardEvent(nullptr, kKeyV, false);
-    if (keyDown) {
-        CGEventSetFlags(keyDown, flags);
-        CGEventPost(kCGSessionEventTap, keyDown);
-    }
-    if (keyUp) {
-        CGEventSetFlags(keyUp, flags);
-        CGEventPost(kCGSessionEventTap, keyUp);
-    }
-}
 
 } // namespace
 

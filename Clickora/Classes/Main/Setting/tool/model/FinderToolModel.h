@@ -20,6 +20,11 @@ public:
     // Application only: carries the tool out on the selected paths.
     void execute(const std::vector<std::string>& urls) const;
 
+    // Application only: the digest the hash item's tag names, of every selected file, shown in one alert
+    // from which the text can be copied. Asks for access to the folder of each selected file first.
+    static void executeFileInfo(MenuItemTag tag, const std::vector<std::string>& urls);
+    static void showFileHash(bool granted, const std::vector<std::string>& urls, MenuItemTag tag);
+
 private:
     FinderToolType m_finderToolType { FinderToolType::fileInfo };
 };
