@@ -70,16 +70,15 @@ TEST_F(EndToEndTest, CutThenPasteMovesTheItemsThroughTheFinder)
         return cut && *cut == Value(Array { Value(a), Value(b) });
     })) << applicationLog();
 
-    // A right-click on the other folder's background leaves where it was made; Paste from the toolbar menu
-    // clicks there, so that the Finder's window for that folder is the active one, and the Finder moves them.
+    // A right-click on the other folder's background offers Paste and leaves where it was made, so that the
+    // Finder's window for that folder is the one its keys reach.
     ASSERT_TRUE(finder().open(downloads).ok());
     ASSERT_TRUE(finder().select({}).ok());
-    ASSERT_TRUE(finder().menu("container").ok());
-    ASSERT_TRUE(waitUntil([&] { return groupSuite()->objectForKey("FinderSyncMouseLocation").has_value(); }));
-    finder().command("clicks");
-    auto menu = finder().menu("toolbar");
+    auto menu = finder().menu("container");
     ASSERT_TRUE(menu.ok()) << menu.error;
     ASSERT_NE(menu.value.description().find("Paste"), std::string::npos) << menu.value.description();
+    ASSERT_TRUE(waitUntil([&] { return groupSuite()->objectForKey("FinderSyncMouseLocation").has_value(); }));
+    finder().command("clicks");
     ASSERT_TRUE(finder().click({ "Paste" }).ok());
     auto moved = finder().keys(1);
     ASSERT_TRUE(moved.ok()) << moved.error << "\n" << applicationLog();
@@ -147,6 +146,12 @@ TEST_F(EndToEndTest, HideToolsAndTheExtensionFlagShowInTheFinder)
     EXPECT_NE(listing(finder()).find("\"displayName\": \"b\""), std::string::npos) << listing(finder());
     ASSERT_TRUE(click("items", { "b.md" }, { "Hide/Show file extension" }).ok());
     ASSERT_TRUE(waitUntil([&] { return !FinderMetadata::isExtensionHidden(b).value_or(true); })) << applicationLog();
+
+    // The folder's background menu hides and unhides every item of the folder.
+    ASSERT_TRUE(click("container", {}, { "Hide All Files" }).ok());
+    ASSERT_TRUE(waitUntil([&] { return hidden(a) && hidden(b); })) << applicationLog();
+    ASSERT_TRUE(click("container", {}, { "Unhide All Files" }).ok());
+    ASSERT_TRUE(waitUntil([&] { return !hidden(a) && !hidden(b); })) << applicationLog();
 }
 
 TEST_F(EndToEndTest, GarbledNamesAreRepaired)
