@@ -96,6 +96,7 @@ std::string FinderScript::usage()
            "  menu sidebar [<item>]           the sidebar menu of an item (default: the window's folder)\n"
            "  click <title> [\u203a <title>...]    click an item of the last menu by its path of titles\n"
            "  toolbar                         the plug-in's toolbar item\n"
+           "  service <title>                 run the service of that title on the front window's selection\n"
            "  folders                         the plug-in's monitored folders and their generation\n"
            "  folders wait <generation>       wait until they change after that generation\n"
            "  keys [<count>]                  handle the key events received (waiting for <count> key-downs)\n"
@@ -210,6 +211,15 @@ FinderScript::Reply FinderScript::execute(const std::string& line)
             reply.text = fmt::format("clicked {} (action {}, tag {})\n", content.substr(command.size() + 1),
                 text(reply.value.find("action")),
                 reply.value.find("tag") ? reply.value.find("tag")->toInt64().value_or(0) : 0);
+        return reply;
+    }
+    if (command == "service") {
+        auto title = trimmed(content.substr(command.size()));
+        if (title.empty())
+            return fail("usage: service <title>");
+        from(m_finder.performService(title));
+        if (reply.ok)
+            reply.text = "performed " + title + "\n";
         return reply;
     }
     std::string error;

@@ -26,13 +26,20 @@ RecorderBundle::RecorderBundle(const std::string& folder, const Options& options
         defaults.push_back(Value(Dictionary { { "suite", Value(suite) }, { "key", Value(key) } }));
     info["RecorderDefaults"] = Value(defaults);
     info["RecorderPasteboards"] = Value(Array(options.pasteboards.begin(), options.pasteboards.end()));
+    Array services;
+    for (auto& [title, message] : options.services)
+        services.push_back(Value(Dictionary { { "NSMenuItem", Value(Dictionary { { "default", Value(title) } }) },
+            { "NSMessage", Value(message) }, { "NSSendTypes", Value(Array { Value("public.utf8-plain-text") }) } }));
+    info["NSServices"] = Value(services);
 
     std::filesystem::create_directories(m_bundlePath + "/Contents/MacOS");
     auto bytes = PropertyList::encode(Value(info), PropertyList::Format::XML);
     std::ofstream(m_bundlePath + "/Contents/Info.plist", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     std::error_code error;
-    std::filesystem::create_symlink(recorderExecutablePath(), m_bundlePath + "/Contents/MacOS/" + options.name, error);
+    if (!options.withoutExecutable)
+        std::filesystem::create_symlink(
+            recorderExecutablePath(), m_bundlePath + "/Contents/MacOS/" + options.name, error);
 }
 
 std::string RecorderBundle::recorderExecutablePath() { return PLATFORM_RECORDER_PATH; }

@@ -6,6 +6,10 @@
 
 class FileIconModel;
 class FinderToolModel;
+class ImageFormatToolModel;
+class OpenInAppToolModel;
+class PackwellToolModel;
+class SnapbayToolModel;
 class NewFileModel;
 class PathModel;
 
@@ -20,6 +24,10 @@ struct HandOffExecutors {
     std::function<void(const FileIconModel&, const Paths&)> setCustomIcon;
     std::function<void(const Paths&)> deleteCustomIcon;
     std::function<void(const FinderToolModel&, const Paths&)> finderTool;
+    std::function<void(const ImageFormatToolModel&, const Paths&)> imageFormat;
+    std::function<void(const OpenInAppToolModel&, const Paths&)> openInApp;
+    std::function<void(const PackwellToolModel&, const Paths&)> packwell;
+    std::function<void(const SnapbayToolModel&, const Paths&)> snapbay;
 
     static HandOffExecutors standard();
 };
