@@ -70,7 +70,7 @@ std::optional<Data> encode(const ImageCodec::BitmapView& bitmap, ImageCodec::For
 {
     switch (format) {
     case ImageCodec::Format::PNG:
-        return ImageCodec::encodePNG(bitmap);
+        return ImageCodec::encodePNG(bitmap, { .fast = true });
     case ImageCodec::Format::JPEG:
         return ImageCodec::encodeJPEG(bitmap, 75);
     case ImageCodec::Format::TIFF:

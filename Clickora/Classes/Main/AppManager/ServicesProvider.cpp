@@ -42,6 +42,13 @@ std::string encodedValue(const std::string& text)
     return encoded;
 }
 
+// The page address ending in its root path.
+std::string rootPage(const char* address)
+{
+    std::string page = address;
+    return page.empty() || page.back() != '/' ? page + "/" : page;
+}
+
 } // namespace
 
 std::map<std::string, NSServicesProvider::Method> ServicesProvider::serviceMethods() const
@@ -65,13 +72,12 @@ std::map<std::string, NSServicesProvider::Method> ServicesProvider::serviceMetho
 
 std::string ServicesProvider::baiduAddress(const std::string& text)
 {
-    return std::string(kBaiduTranslateURL) + "#auto/" + (translatesToChinese(text) ? "zh/" : "en/")
-        + encodedValue(text);
+    return rootPage(kBaiduTranslateURL) + "#auto/" + (translatesToChinese(text) ? "zh/" : "en/") + encodedValue(text);
 }
 
 std::string ServicesProvider::googleAddress(const std::string& text)
 {
-    return std::string(kGoogleTranslateURL) + "/?sl=auto&tl=" + (translatesToChinese(text) ? "zh-CN&text=" : "en&text=")
+    return rootPage(kGoogleTranslateURL) + "?sl=auto&tl=" + (translatesToChinese(text) ? "zh-CN&text=" : "en&text=")
         + encodedValue(text) + "&op=translate";
 }
 

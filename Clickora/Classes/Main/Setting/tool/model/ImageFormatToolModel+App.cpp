@@ -140,9 +140,13 @@ void makeIcons(const std::string& source, ImageFormatToolType format)
     }
 
     char separator = icns ? '_' : '-';
-    std::vector<std::string> lines { "set -e" };
+    // The resizes run side by side; the script goes on only when every one of them succeeded.
+    std::vector<std::string> lines { "set -e", "pids=" };
     for (auto& file : iOS ? iOSFiles() : macOSFiles())
-        lines.push_back(resizeLine(source, folder, file, separator));
+        lines.push_back(resizeLine(source, folder, file, separator) + " & pids=\"$pids $!\"");
+    lines.push_back("status=0");
+    lines.push_back("for pid in $pids; do wait \"$pid\" || status=1; done");
+    lines.push_back("[ \"$status\" -eq 0 ]");
     if (icns) {
         lines.push_back("iconutil -c icns -o " + String::shellFilePath(icnsPath) + " " + String::shellFilePath(folder));
         lines.push_back("rm -rf " + String::shellFilePath(folder));
