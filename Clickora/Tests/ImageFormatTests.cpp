@@ -160,11 +160,15 @@ TEST_F(ImageFormatTest, WhatIsNotConvertedAndWhatFails)
     // A damaged image and a missing one are logged and make the run fail; the others are still converted, and
     // a name that is taken is never overwritten.
     std::ofstream(m_work + "/broken.png") << "\x89PNG\r\n\x1a\n not really";
+    auto webp = *ImageCodec::encodeWebP(quadrants(40, 40, true), 80);
+    write("broken.webp", Data(webp.begin(), webp.begin() + long(webp.size() / 2)));
+    write("broken.heic", Data { 0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1' });
     std::ofstream(m_work + "/a.jpg") << "keep me";
     LogCapture log;
-    run(ImageFormatToolType::jpg, { m_work + "/broken.png", png, m_work + "/missing.png" });
-    EXPECT_TRUE(log.contains("Image Format jpg error " + m_work + "/broken.png"));
-    EXPECT_TRUE(log.contains("Image Format jpg error " + m_work + "/missing.png"));
+    run(ImageFormatToolType::jpg,
+        { m_work + "/broken.png", m_work + "/broken.webp", m_work + "/broken.heic", png, m_work + "/missing.png" });
+    for (auto name : { "broken.png", "broken.webp", "broken.heic", "missing.png" })
+        EXPECT_TRUE(log.contains("Image Format jpg error " + m_work + "/" + name)) << name;
     EXPECT_EQ(formatOf(m_work + "/a 2.jpg"), ImageCodec::Format::JPEG);
     EXPECT_EQ(contentsOf(m_work + "/a.jpg"), "keep me");
     EXPECT_FALSE(fs::exists(m_work + "/broken.jpg"));
