@@ -41,12 +41,13 @@ protected:
 
     // A bundle in the first applications folder, or in a subfolder of it that the registry does not read.
     std::string install(const std::string& name, const std::string& identifier, const std::string& subfolder = "",
-        const Array& services = {})
+        const Array& services = {}, const std::string& bundleName = "")
     {
         auto root = PlatformPaths::applicationsDirectories().front();
         auto path = root + (subfolder.empty() ? "" : "/" + subfolder) + "/" + name + ".app";
-        Dictionary info { { "CFBundleIdentifier", Value(identifier) }, { "CFBundleName", Value(name) },
-            { "CFBundleExecutable", Value(name) }, { "NSServices", Value(services) } };
+        Dictionary info { { "CFBundleIdentifier", Value(identifier) },
+            { "CFBundleName", Value(bundleName.empty() ? name : bundleName) }, { "CFBundleExecutable", Value(name) },
+            { "NSServices", Value(services) } };
         TestBundle(path).setInfo(info, true);
         fs::create_directories(path + "/Contents/MacOS");
         std::ofstream(path + "/Contents/MacOS/" + name) << "#!/bin/sh\n";
@@ -109,7 +110,8 @@ TEST_F(OpenInAppTest, ARunningTerminalOpensTheFolderThroughItsService)
 TEST_F(OpenInAppTest, EachApplicationGetsTheItemUnderTheNameItIsKnownBy)
 {
     install("Terminal", "com.apple.Terminal");
-    install("Visual Studio Code", "com.microsoft.VSCode");
+    // Known to the system as "Code"; the tool names its bundle.
+    install("Visual Studio Code", "com.microsoft.VSCode", "", {}, "Code");
     install("IntelliJ IDEA", "com.jetbrains.intellij.ce");
     install("iTerm", "com.googlecode.iterm2");
     auto readme = m_work + "/README.md";

@@ -495,8 +495,9 @@ SessionResult SessionState::openURL(std::uint64_t, const Dictionary& arguments)
     return launch(candidates.front(), arguments, { url });
 }
 
-// Starts an application by identifier, name or bundle path, handing it the "urls" to open; a running one
-// gets the URLs instead, unless "newInstance" asks for another process.
+// Starts an application by identifier, name (its CFBundleName or its bundle's file name without ".app") or
+// bundle path, handing it the "urls" to open; a running one gets the URLs instead, unless "newInstance" asks
+// for another process.
 SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& arguments)
 {
     auto bundleIdentifier = text(arguments, "bundleIdentifier");
@@ -512,7 +513,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
     }
     for (auto& application : scanApplications()) {
         if ((bundleIdentifier && application.bundleIdentifier != *bundleIdentifier)
-            || (name && application.name != *name)
+            || (name && application.name != *name
+                && std::filesystem::path(application.bundlePath).stem().string() != *name)
             || (bundlePath
                 && std::filesystem::path(application.bundlePath).lexically_normal()
                     != std::filesystem::path(*bundlePath).lexically_normal())
