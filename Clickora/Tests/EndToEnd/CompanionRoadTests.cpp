@@ -97,7 +97,8 @@ TEST_F(CompanionRoadTest, ArchiveRequestsReachPackwell)
     auto posted = packwell.waitFor("notification");
     ASSERT_EQ(posted.size(), 1u) << recorded(packwell);
     EXPECT_EQ(text(posted[0], "name"), "CompressFromFinderSync");
-    auto states = packwell.entries("defaults");
+    // The recorder writes the state it saw right after the notification.
+    auto states = packwell.waitFor("defaults", 2);
     ASSERT_GE(states.size(), 2u);
     EXPECT_EQ(states[0].at("value"),
         Value(Dictionary { { "Files", Value(fileURL(a) + "|" + fileURL(b)) }, { "Type", Value("zip") },
@@ -117,7 +118,7 @@ TEST_F(CompanionRoadTest, ArchiveRequestsReachPackwell)
     auto urls = packwell.waitFor("url");
     ASSERT_EQ(urls.size(), 1u) << applicationLog();
     EXPECT_EQ(text(urls[0], "url"), "Packwell://finderSync?index=3");
-    auto after = packwell.entries("defaults");
+    auto after = packwell.waitFor("defaults", 4);
     ASSERT_GE(after.size(), 4u);
     EXPECT_EQ(after.back().at("value"), Value(Array { Value(b) }));
 }
@@ -153,7 +154,7 @@ TEST_F(CompanionRoadTest, PinningPutsOnlyTheImagesOnTheDragPasteboard)
     auto posted = snapbay.waitFor("notification");
     ASSERT_EQ(posted.size(), 1u) << applicationLog();
     EXPECT_EQ(text(posted[0], "name"), "PinFromPasteboardByClickora");
-    auto pasteboard = snapbay.entries("pasteboard");
+    auto pasteboard = snapbay.waitFor("pasteboard");
     ASSERT_EQ(pasteboard.size(), 1u);
     EXPECT_EQ(pasteboard[0].at("urls"), Value(Array { Value(fileURL(one)), Value(fileURL(two)) }));
 
@@ -164,7 +165,7 @@ TEST_F(CompanionRoadTest, PinningPutsOnlyTheImagesOnTheDragPasteboard)
     ASSERT_EQ(posted.size(), 2u) << applicationLog();
     EXPECT_EQ(text(posted[1], "name"), "ScreenShotsByFernlakeGroup");
     EXPECT_EQ(
-        snapbay.entries("pasteboard").back().at("urls"), Value(Array { Value(fileURL(one)), Value(fileURL(two)) }));
+        snapbay.waitFor("pasteboard", 2).back().at("urls"), Value(Array { Value(fileURL(one)), Value(fileURL(two)) }));
 }
 
 TEST_F(CompanionRoadTest, OpenInReachesEachApplicationItsOwnWay)
