@@ -128,6 +128,7 @@ TEST_F(CompanionRoadTest, WithoutPackwellOrSnapbayTheirStorePagesOpen)
     auto browser = recorder({ .name = "Browser", .identifier = "org.example.browser", .schemes = { "https" } });
     auto a = makeFile("a.txt");
     handOff(tool("toolType", "Compressed to 7z By Packwell"), { a });
+    ASSERT_EQ(browser.waitFor("url").size(), 1u) << applicationLog();
     handOff(tool("toolType", "Screenshots by Snapbay"), {});
     auto pages = browser.waitFor("url", 2);
     ASSERT_EQ(pages.size(), 2u) << applicationLog();
@@ -160,9 +161,13 @@ TEST_F(CompanionRoadTest, PinningPutsOnlyTheImagesOnTheDragPasteboard)
 
     // A selection without an image changes nothing and posts nothing; a screenshot needs no selection.
     handOff(tool("toolType", "Pin、Annotation by Snapbay"), { notes });
-    handOff(tool("toolType", "Screenshots by Snapbay"), {});
-    posted = snapbay.waitFor("notification", 2);
-    ASSERT_EQ(posted.size(), 2u) << applicationLog();
+    // Hand-offs that arrive together are one batch of which only the first counts: send until one is seen.
+    for (int attempt = 0; attempt < 10 && snapbay.entries("notification").size() < 2; ++attempt) {
+        handOff(tool("toolType", "Screenshots by Snapbay"), {});
+        snapbay.waitFor("notification", 2, 3);
+    }
+    posted = snapbay.entries("notification");
+    ASSERT_GE(posted.size(), 2u) << applicationLog();
     EXPECT_EQ(text(posted[1], "name"), "ScreenShotsByFernlakeGroup");
     EXPECT_EQ(
         snapbay.waitFor("pasteboard", 2).back().at("urls"), Value(Array { Value(fileURL(one)), Value(fileURL(two)) }));
