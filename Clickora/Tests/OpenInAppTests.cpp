@@ -159,6 +159,28 @@ TEST_F(OpenInAppTest, AnApplicationOutsideTheRegistryIsFoundByNameAndStartedWith
     EXPECT_THAT(m_scripted->alerts()[0].buttons, ElementsAre("Sure"));
 }
 
+TEST_F(OpenInAppTest, ARunningWezTermWithoutAccessibilityComesForwardAndGetsNoKeystroke)
+{
+    install("WezTerm", "com.github.wez.wezterm", "Terminals");
+    m_terminal = ModelTestEnvironment::session().connect(616161);
+    ASSERT_TRUE(
+        m_terminal->request("registerRunning", { { "bundleIdentifier", Value("com.github.wez.wezterm") } }).ok());
+    ASSERT_TRUE(ModelTestEnvironment::session()
+                    .connect()
+                    ->request("setPermission", { { "kind", Value("accessibility") }, { "granted", Value(false) } })
+                    .ok());
+
+    run("WezTerm", "com.github.wez.wezterm", { m_folder });
+    // Running already: brought forward, nothing launched; the permission is asked 0.2 s later.
+    EXPECT_THAT(launched(), IsEmpty());
+    clock().advance(0.19);
+    EXPECT_THAT(m_scripted->alerts(), IsEmpty());
+    m_scripted->answerAlertWithButton("Cancel");
+    clock().advance(0.02);
+    ASSERT_EQ(m_scripted->alerts().size(), 1u);
+    EXPECT_EQ(m_scripted->alerts()[0].messageText, "Kind tips");
+}
+
 TEST_F(OpenInAppTest, ScriptRouteAsksToInstallTheScriptFirst)
 {
     m_scripted->answerAlertWithButton("Cancel");
