@@ -37,9 +37,7 @@ RecorderBundle::RecorderBundle(const std::string& folder, const Options& options
     std::ofstream(m_bundlePath + "/Contents/Info.plist", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     std::error_code error;
-    if (!options.withoutExecutable)
-        std::filesystem::create_symlink(
-            recorderExecutablePath(), m_bundlePath + "/Contents/MacOS/" + options.name, error);
+    std::filesystem::create_symlink(recorderExecutablePath(), m_bundlePath + "/Contents/MacOS/" + options.name, error);
 }
 
 std::string RecorderBundle::recorderExecutablePath() { return PLATFORM_RECORDER_PATH; }

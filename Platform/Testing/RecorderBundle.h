@@ -19,8 +19,6 @@ public:
         std::vector<std::pair<std::string, std::string>> defaults {}; // suite ("-g": global domain), key
         std::vector<std::string> pasteboards {};
         std::vector<std::pair<std::string, std::string>> services {}; // Services: menu title, message
-        // Without an executable of the bundle's name, as an application the platform cannot start.
-        bool withoutExecutable { false };
     };
 
     // Writes <folder>/<name>.app; the record file is <folder>/<name>.record.jsonl.
