@@ -8,12 +8,14 @@
 #include "NSURL.h"
 #include "NewFileModel.h"
 #include "OpenInAppToolModel.h"
+#include "PackwellToolModel.h"
 #include "PathModel.h"
 #include "PlatformTestFixture.h"
 #include "Presenter.h"
 #include "QZUserDefaults.h"
 #include "ScriptedPresenter.h"
 #include "ServiceToolModel.h"
+#include "SnapbayToolModel.h"
 #include "TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
@@ -65,6 +67,14 @@ protected:
                               auto& urls) { record("finderTool " + rawValue(model.finderToolType()), urls); },
             .fileInfo
             = [record](MenuItemTag tag, auto& urls) { record("fileInfo " + std::to_string(rawValue(tag)), urls); },
+            .imageFormat = [record](const ImageFormatToolModel& model,
+                               auto& urls) { record("imageFormat " + rawValue(model.format()), urls); },
+            .openInApp
+            = [record](const OpenInAppToolModel& model, auto& urls) { record("openInApp " + model.appName(), urls); },
+            .packwell = [record](const PackwellToolModel& model,
+                            auto& urls) { record("packwell " + rawValue(model.toolType()), urls); },
+            .snapbay = [record](const SnapbayToolModel& model,
+                           auto& urls) { record("snapbay " + rawValue(model.toolType()), urls); },
         };
     }
     void TearDown() override
@@ -118,6 +128,8 @@ TEST_F(DispatchTest, HandOffURLs)
         { "type=4&index=10002", "deleteCustomIcon", true },
         { "type=5&index=0", "finderTool Copy Path", true },
         { "type=5&index=10007", "finderTool Paste", true },
+        { "type=5&index=2", "imageFormat Convert to webp format image", true },
+        { "type=5&index=5", "openInApp Terminal", true },
         // The URL itself.
         { "Clickora://", "", false },
         { "clickora://finderSync?type=5&index=0", "", false },
@@ -206,8 +218,6 @@ TEST_F(DispatchTest, LogLinesOfAHandOffAndOfWhatCannotRun)
     const Case cases[] = {
         { "type=5&index=9", "❌ 菜单项不存在: type 5 index 9" },
         { "type=2&index=10000", "❌ 菜单项不存在: type 2 index 10000" },
-        { "type=5&index=2", "❌ 该操作暂不可用: ImageFormatToolModel.execute" },
-        { "type=5&index=5", "❌ 该操作暂不可用: OpenInAppToolModel.execute" },
     };
     for (auto& test : cases) {
         SCOPED_TRACE(test.query);

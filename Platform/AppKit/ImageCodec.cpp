@@ -569,6 +569,10 @@ std::optional<Format> sniff(const Data& data)
         && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0)
             || (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42)))
         return Format::TIFF;
+    if (isWebP(data))
+        return Format::WebP;
+    if (isHEIC(data))
+        return Format::HEIC;
     return std::nullopt;
 }
 
@@ -598,6 +602,10 @@ std::optional<Bitmap> decode(const Data& data)
     }
     case Format::TIFF:
         return decodeTIFF(data);
+    case Format::WebP:
+        return decodeWebP(data);
+    case Format::HEIC:
+        return decodeHEIC(data);
     }
     return std::nullopt;
 }

@@ -6,11 +6,12 @@
 #include <optional>
 #include <vector>
 
-// PNG, JPEG and TIFF encoding and decoding of 8-bit RGBA bitmaps (not premultiplied, rows from the top), with
-// libpng, libjpeg-turbo and libtiff. Stateless; safe on any thread. Damaged or unknown data gives nullopt.
+// PNG, JPEG, TIFF, WebP and HEIC encoding and decoding of 8-bit RGBA bitmaps (not premultiplied, rows from the
+// top), with libpng, libjpeg-turbo, libtiff, libwebp and libheif. Stateless; safe on any thread. Damaged or unknown
+// data gives nullopt.
 namespace ImageCodec {
 
-enum class Format { PNG, JPEG, TIFF };
+enum class Format { PNG, JPEG, TIFF, WebP, HEIC };
 
 struct Bitmap {
     int width { 0 };
@@ -73,5 +74,15 @@ std::optional<Data> encodePNG(const BitmapView&, const PNGOptions& = {});
 // Quality 0…100; opacity is dropped.
 std::optional<Data> encodeJPEG(const BitmapView&, int quality);
 std::optional<Data> encodeTIFF(const BitmapView&);
+// Lossy, quality 0…100, the encoder's default effort; opacity is kept when the bitmap has it.
+std::optional<Data> encodeWebP(const BitmapView&, float quality);
+// HEVC in a HEIF container, lossy quality 0…100; opacity is kept when the bitmap has it.
+std::optional<Data> encodeHEIC(const BitmapView&, int quality);
+
+// The WebP and HEIC halves (ImageCodecWebPHEIC.cpp).
+bool isWebP(const Data&);
+bool isHEIC(const Data&);
+std::optional<Bitmap> decodeWebP(const Data&);
+std::optional<Bitmap> decodeHEIC(const Data&);
 
 } // namespace ImageCodec

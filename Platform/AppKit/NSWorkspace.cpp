@@ -169,6 +169,22 @@ bool NSWorkspace::openFile(const std::string& path)
     return connection && connection->openURL(url->absoluteString()).ok();
 }
 
+bool NSWorkspace::openFile(const std::string& path, const std::string& applicationName)
+{
+    std::string name = applicationName;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
+        name.resize(name.size() - 4);
+    if (path.empty() || name.empty() || !exists(path))
+        return false;
+    auto url = NSURL::fileURLWithPath(path, isDirectory(path));
+    auto connection = Session::current();
+    return connection
+        && connection
+               ->launchApplication(
+                   { { "name", Value(name) }, { "urls", Value(Array { Value(url->absoluteString()) }) } })
+               .ok();
+}
+
 std::shared_ptr<NSRunningApplication> NSWorkspace::launchApplicationAtURL(
     const NSURL& applicationURL, const NSWorkspaceOpenConfiguration& configuration, NSError* error)
 {

@@ -61,6 +61,9 @@ public:
     bool openURL(const NSURL&);
     // Opens a file or folder with the application that claims it; an application bundle is launched.
     bool openFile(const std::string& path);
+    // Opens the file or folder with the application of that name (".app" may end it), launching it when needed;
+    // false when the item or the application is missing.
+    bool openFile(const std::string& path, const std::string& applicationName);
     // Opens the URLs with the application at the bundle URL (launching it when needed). The completion runs
     // on the main queue.
     void openURLs(const std::vector<std::shared_ptr<NSURL>>& urls, const NSURL& applicationURL,

@@ -1,5 +1,8 @@
 #include "Finder.h"
 
+#include "NSPasteboard.h"
+#include "NSServices.h"
+
 #include "CGEvent.h"
 #include "Clock.h"
 #include "FinderFileCommands.h"
@@ -284,6 +287,24 @@ SessionResult Finder::select(const std::vector<std::string>& items)
     }
     window->selection = std::move(selection);
     return { Value(Dictionary { { "selection", Value(strings(window->selection)) } }), {} };
+}
+
+SessionResult Finder::performService(const std::string& title)
+{
+    auto* window = frontWindow();
+    if (!window)
+        return SessionResult::failure("no window is open");
+    if (window->selection.empty())
+        return SessionResult::failure("nothing is selected");
+    auto pasteboard = NSPasteboard::pasteboardWithUniqueName();
+    std::string text;
+    for (auto& path : window->selection)
+        text += (text.empty() ? "" : "\n") + path;
+    pasteboard->clearContents();
+    pasteboard->setString(text, NSPasteboardTypeString);
+    if (!NSPerformService(title, pasteboard))
+        return SessionResult::failure("no application provides the service " + title);
+    return {};
 }
 
 SessionResult Finder::windowList() const

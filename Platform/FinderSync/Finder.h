@@ -56,6 +56,8 @@ public:
     SessionResult menu(FIMenuKind, const std::optional<std::string>& sidebarItem = std::nullopt);
     SessionResult click(const std::vector<std::string>& titles);
     SessionResult toolbar();
+    // Runs a service on the front window's selection: its paths, one a line, as text.
+    SessionResult performService(const std::string& title);
     // { "paths", "generation" }; the generation grows with every change the plug-in reports.
     SessionResult monitoredFolders() const;
     SessionResult waitForFolders(std::int64_t afterGeneration, double timeout);

@@ -106,6 +106,7 @@ std::string FinderScript::usage()
            "  tap3 [<seconds>] [pressure]     a three-finger tap on the trackpad (default 0.1 s)\n"
            "  clicks                          the mouse-downs that reached the Finder since the last time\n"
            "  alert-volume                    the system's alert volume\n"
+           "  service <title>                 run the service of that title on the front window's selection\n"
            "  folders                         the plug-in's monitored folders and their generation\n"
            "  folders wait <generation>       wait until they change after that generation\n"
            "  keys [<count>]                  handle the key events received (waiting for <count> key-downs)\n"
@@ -220,6 +221,15 @@ FinderScript::Reply FinderScript::execute(const std::string& line)
             reply.text = fmt::format("clicked {} (action {}, tag {})\n", content.substr(command.size() + 1),
                 text(reply.value.find("action")),
                 reply.value.find("tag") ? reply.value.find("tag")->toInt64().value_or(0) : 0);
+        return reply;
+    }
+    if (command == "service") {
+        auto title = trimmed(content.substr(command.size()));
+        if (title.empty())
+            return fail("usage: service <title>");
+        from(m_finder.performService(title));
+        if (reply.ok)
+            reply.text = "performed " + title + "\n";
         return reply;
     }
     std::string error;

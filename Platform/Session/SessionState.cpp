@@ -150,6 +150,7 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "activate", &SessionState::activate },
         { "openURL", &SessionState::openURL },
         { "launchApplication", &SessionState::launchApplication },
+        { "performService", &SessionState::performService },
         { "subscribe", &SessionState::subscribe },
         { "unsubscribe", &SessionState::unsubscribe },
         { "postNotification", &SessionState::postNotification },
@@ -257,40 +258,54 @@ std::vector<SessionState::Application> SessionState::scanApplications() const
         }
         std::sort(bundles.begin(), bundles.end());
         for (auto& bundle : bundles) {
-            std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            auto info = PropertyList::decode(bytes);
-            if (!info || !info->isDictionary())
-                continue;
-            auto& dictionary = *info->dictionary();
-            Application application;
-            application.bundleIdentifier = text(dictionary, "CFBundleIdentifier").value_or("");
-            if (application.bundleIdentifier.empty())
-                continue;
-            application.bundlePath = bundle.string();
-            application.name = text(dictionary, "CFBundleName").value_or(bundle.stem().string());
-            application.version = text(dictionary, "CFBundleShortVersionString").value_or("");
-            auto executable = text(dictionary, "CFBundleExecutable").value_or("");
-            // The executable is a file name inside Contents/MacOS, never a path elsewhere.
-            if (!executable.empty() && executable.find('/') == std::string::npos && executable != ".."
-                && executable != ".")
-                application.executablePath = (bundle / "Contents/MacOS" / executable).string();
-            if (auto* types
-                = dictionary.count("CFBundleURLTypes") ? dictionary.at("CFBundleURLTypes").array() : nullptr) {
-                for (auto& type : *types) {
-                    auto* schemes = type.find("CFBundleURLSchemes");
-                    if (!schemes || !schemes->array())
-                        continue;
-                    for (auto& scheme : *schemes->array()) {
-                        if (auto value = scheme.toString())
-                            application.urlSchemes.push_back(*value);
-                    }
-                }
-            }
-            found.push_back(std::move(application));
+            if (auto application = readApplication(bundle))
+                found.push_back(std::move(*application));
         }
     }
     return found;
+}
+
+std::optional<SessionState::Application> SessionState::readApplication(const std::filesystem::path& bundle)
+{
+    std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto info = PropertyList::decode(bytes);
+    if (!info || !info->isDictionary())
+        return std::nullopt;
+    auto& dictionary = *info->dictionary();
+    Application application;
+    application.bundleIdentifier = text(dictionary, "CFBundleIdentifier").value_or("");
+    if (application.bundleIdentifier.empty())
+        return std::nullopt;
+    application.bundlePath = bundle.string();
+    application.name = text(dictionary, "CFBundleName").value_or(bundle.stem().string());
+    application.version = text(dictionary, "CFBundleShortVersionString").value_or("");
+    auto executable = text(dictionary, "CFBundleExecutable").value_or("");
+    // The executable is a file name inside Contents/MacOS, never a path elsewhere.
+    if (!executable.empty() && executable.find('/') == std::string::npos && executable != ".." && executable != ".")
+        application.executablePath = (bundle / "Contents/MacOS" / executable).string();
+    if (auto* types = dictionary.count("CFBundleURLTypes") ? dictionary.at("CFBundleURLTypes").array() : nullptr) {
+        for (auto& type : *types) {
+            auto* schemes = type.find("CFBundleURLSchemes");
+            if (!schemes || !schemes->array())
+                continue;
+            for (auto& scheme : *schemes->array()) {
+                if (auto value = scheme.toString())
+                    application.urlSchemes.push_back(*value);
+            }
+        }
+    }
+    // Services: "NSMenuItem" { "default": title } and "NSMessage" (the provider's method).
+    if (auto* services = dictionary.count("NSServices") ? dictionary.at("NSServices").array() : nullptr) {
+        for (auto& service : *services) {
+            auto* item = service.find("NSMenuItem");
+            auto* title = item ? item->find("default") : nullptr;
+            auto* message = service.find("NSMessage");
+            if (title && title->string() && message && message->string())
+                application.services.push_back({ *title->string(), *message->string() });
+        }
+    }
+    return application;
 }
 
 Dictionary SessionState::describe(const Application& application) const
@@ -386,9 +401,12 @@ SessionResult SessionState::registerRunning(std::uint64_t connection, const Dict
     auto pending = m_launching.find(pid);
     if (pending != m_launching.end()) {
         auto urls = std::move(pending->second.urls);
+        auto services = std::move(pending->second.services);
         m_launching.erase(pending);
         for (auto& url : urls)
             send(connection, "openURL", { { "url", Value(url) } });
+        for (auto& service : services)
+            send(connection, "performService", service);
     }
     return { Value(std::int64_t(pid)), {} };
 }
@@ -451,7 +469,7 @@ SessionResult SessionState::launch(
         NSLog(fmt::format("platform-session: could not launch {}", application.executablePath));
         return SessionResult::failure("launchFailed");
     }
-    m_launching[*pid] = { application.bundleIdentifier, std::move(urls) };
+    m_launching[*pid] = { application.bundleIdentifier, std::move(urls), {} };
     return { Value(Dictionary { { "pid", Value(std::int64_t(*pid)) }, { "launched", Value(true) } }), {} };
 }
 
@@ -491,8 +509,9 @@ SessionResult SessionState::openURL(std::uint64_t, const Dictionary& arguments)
     return launch(candidates.front(), arguments, { url });
 }
 
-// Starts an application by identifier, name or bundle path, handing it the "urls" to open; a running one
-// gets the URLs instead, unless "newInstance" asks for another process.
+// Starts an application by identifier, name (its CFBundleName or its bundle's file name without ".app") or
+// bundle path, handing it the "urls" to open; a running one gets the URLs instead, unless "newInstance" asks
+// for another process.
 SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& arguments)
 {
     auto bundleIdentifier = text(arguments, "bundleIdentifier");
@@ -510,7 +529,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
     }
     for (auto& application : scanApplications()) {
         if ((bundleIdentifier && application.bundleIdentifier != *bundleIdentifier)
-            || (name && application.name != *name)
+            || (name && application.name != *name
+                && std::filesystem::path(application.bundlePath).stem().string() != *name)
             || (bundlePath
                 && std::filesystem::path(application.bundlePath).lexically_normal()
                     != std::filesystem::path(*bundlePath).lexically_normal())
@@ -526,6 +546,19 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
         }
         return launch(application, arguments, std::move(urls));
     }
+    // A bundle outside the applications folders (found by a search of its own) starts from its path.
+    if (bundlePath && !bundleIdentifier && !name && std::filesystem::path(*bundlePath).extension() == ".app") {
+        if (auto application = readApplication(*bundlePath)) {
+            if (auto* running = newInstance ? nullptr : runningApplication(application->bundleIdentifier)) {
+                for (auto& url : urls)
+                    send(running->connection, "openURL", { { "url", Value(url) } });
+                return {
+                    Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }), {}
+                };
+            }
+            return launch(*application, arguments, std::move(urls));
+        }
+    }
     // A running application without a bundle in the applications folders (the file viewer) still answers.
     if (bundleIdentifier && !newInstance) {
         if (auto* running = runningApplication(*bundleIdentifier)) {
@@ -538,6 +571,38 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
         }
     }
     return SessionResult::failure("noSuchApplication");
+}
+
+// MARK: Services
+
+// Routes a service call ("name": the service's menu title, "pasteboard", "userData") to the application that
+// declares it: at once when it runs, else as its first event once it has started.
+SessionResult SessionState::performService(std::uint64_t, const Dictionary& arguments)
+{
+    auto name = text(arguments, "name").value_or("");
+    auto pasteboard = text(arguments, "pasteboard").value_or("");
+    if (name.empty() || pasteboard.empty())
+        return SessionResult::failure("missingName");
+    for (auto& application : scanApplications()) {
+        auto service = std::find_if(application.services.begin(), application.services.end(),
+            [&](auto& declared) { return declared.first == name; });
+        if (service == application.services.end())
+            continue;
+        Dictionary call { { "message", Value(service->second) }, { "pasteboard", Value(pasteboard) },
+            { "userData", Value(text(arguments, "userData").value_or("")) } };
+        if (auto* running = runningApplication(application.bundleIdentifier)) {
+            send(running->connection, "performService", call);
+            return {};
+        }
+        auto result = launch(application, {}, {});
+        auto* pid = result.ok() ? result.value.find("pid") : nullptr;
+        auto launched = pid ? pid->toInt64() : std::nullopt;
+        if (!launched || !m_launching.count(pid_t(*launched)))
+            return SessionResult::failure("launchFailed");
+        m_launching[pid_t(*launched)].services.push_back(call);
+        return {};
+    }
+    return SessionResult::failure("noSuchService");
 }
 
 // MARK: Distributed notifications

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -70,6 +71,7 @@ private:
         std::string bundlePath;
         std::string executablePath;
         std::vector<std::string> urlSchemes;
+        std::vector<std::pair<std::string, std::string>> services; // menu title, message
     };
     struct RunningApplication {
         std::uint64_t connection { 0 };
@@ -81,6 +83,7 @@ private:
     struct PendingLaunch {
         std::string bundleIdentifier;
         std::vector<std::string> urls;
+        std::vector<Dictionary> services;
     };
     struct Pasteboard {
         std::int64_t changeCount { 0 };
@@ -121,6 +124,7 @@ private:
     void send(std::uint64_t connection, const std::string& event, const Dictionary& payload);
     bool alive(pid_t) const;
     std::vector<Application> scanApplications() const;
+    static std::optional<Application> readApplication(const std::filesystem::path& bundle);
     const RunningApplication* runningApplication(const std::string& bundleIdentifier);
     const RunningApplication* runningApplicationForPid(pid_t);
     void dropDeadProcesses();
@@ -143,6 +147,7 @@ private:
     SessionResult activate(std::uint64_t, const Dictionary&);
     SessionResult openURL(std::uint64_t, const Dictionary&);
     SessionResult launchApplication(std::uint64_t, const Dictionary&);
+    SessionResult performService(std::uint64_t, const Dictionary&);
     SessionResult subscribe(std::uint64_t, const Dictionary&);
     SessionResult unsubscribe(std::uint64_t, const Dictionary&);
     SessionResult postNotification(std::uint64_t, const Dictionary&);

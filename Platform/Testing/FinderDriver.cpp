@@ -158,6 +158,8 @@ SessionResult FinderDriver::click(const std::vector<std::string>& titles)
     return command(line);
 }
 
+SessionResult FinderDriver::performService(const std::string& title) { return command("service " + title); }
+
 SessionResult FinderDriver::keys(std::size_t count) { return command("keys " + std::to_string(count)); }
 
 SessionResult FinderDriver::waitIdle() { return command("wait-idle"); }

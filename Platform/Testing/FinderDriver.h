@@ -43,6 +43,7 @@ public:
     // { "menu": describeMenu's form, or null outside the monitored folders, "monitored", "elapsedMilliseconds" }.
     SessionResult menu(const std::string& kind);
     SessionResult click(const std::vector<std::string>& titles);
+    SessionResult performService(const std::string& title);
     // The key commands handled, once `count` key-downs have arrived.
     SessionResult keys(std::size_t count = 0);
     SessionResult waitIdle();

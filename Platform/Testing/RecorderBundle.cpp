@@ -26,6 +26,11 @@ RecorderBundle::RecorderBundle(const std::string& folder, const Options& options
         defaults.push_back(Value(Dictionary { { "suite", Value(suite) }, { "key", Value(key) } }));
     info["RecorderDefaults"] = Value(defaults);
     info["RecorderPasteboards"] = Value(Array(options.pasteboards.begin(), options.pasteboards.end()));
+    Array services;
+    for (auto& [title, message] : options.services)
+        services.push_back(Value(Dictionary { { "NSMenuItem", Value(Dictionary { { "default", Value(title) } }) },
+            { "NSMessage", Value(message) }, { "NSSendTypes", Value(Array { Value("public.utf8-plain-text") }) } }));
+    info["NSServices"] = Value(services);
 
     std::filesystem::create_directories(m_bundlePath + "/Contents/MacOS");
     auto bytes = PropertyList::encode(Value(info), PropertyList::Format::XML);

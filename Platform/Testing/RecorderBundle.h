@@ -18,6 +18,7 @@ public:
         Dictionary replies {}; // notification name → name posted back
         std::vector<std::pair<std::string, std::string>> defaults {}; // suite ("-g": global domain), key
         std::vector<std::string> pasteboards {};
+        std::vector<std::pair<std::string, std::string>> services {}; // Services: menu title, message
     };
 
     // Writes <folder>/<name>.app; the record file is <folder>/<name>.record.jsonl.

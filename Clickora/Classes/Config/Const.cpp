@@ -9,6 +9,7 @@
 
 const char* const kAppGroupIdentifier = CLICKORA_APP_GROUP;
 const char* const kSnapbayProBundleIdentifier = "com.fernlake.SnapbayPro";
+const char* const kSnapbayBundleIdentifier = "com.fernlake.Snapbay";
 const char* const kPackwellBundleIdentifier = "com.fernlake.Packwell";
 const char* const kPackwellProBundleIdentifier = "com.fernlake.PackwellPro";
 const char* const kPackwellOfflineBundleIdentifier = "com.fernlake.PackwellProOffline";

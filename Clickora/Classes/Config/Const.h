@@ -22,3 +22,5 @@ extern const char* const kPackwellProBundleIdentifier;
 extern const char* const kPackwellOfflineBundleIdentifier;
 // The archive application's team-prefixed application group; the application opens it as a named suite.
 extern const char* const kPackwellGroupIdentifier;
+// The screenshot application's free edition (the paid one is above).
+extern const char* const kSnapbayBundleIdentifier;

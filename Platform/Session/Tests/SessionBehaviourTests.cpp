@@ -162,6 +162,32 @@ TYPED_TEST(SessionBehaviour, URLsReachTheRunningApplication)
     }
 }
 
+TYPED_TEST(SessionBehaviour, ServicesReachTheApplicationThatDeclaresThem)
+{
+    auto bundle = writeBundle(this->m_backend.home(), { "Writer", "com.example.writer", {}, "Writer" });
+    Dictionary info { { "CFBundleIdentifier", Value("com.example.writer") }, { "CFBundleName", Value("Writer") },
+        { "NSServices",
+            Value(Array { Value(Dictionary { { "NSMenuItem", Value(Dictionary { { "default", Value("Shout") } }) },
+                { "NSMessage", Value("shout") } }) }) } };
+    auto bytes = *PropertyList::encode(Value(info), PropertyList::Format::XML);
+    std::ofstream(bundle + "/Contents/Info.plist", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto application = this->client();
+    auto caller = this->client();
+    ASSERT_TRUE(application("registerRunning", { { "bundleIdentifier", Value("com.example.writer") } }).ok());
+
+    auto performed = caller("performService", { { "name", Value("Shout") }, { "pasteboard", Value("unique-1") } });
+    ASSERT_TRUE(performed.ok()) << performed.error;
+    auto calls = application.log->waitFor("performService");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].payload,
+        (Dictionary { { "message", Value("shout") }, { "pasteboard", Value("unique-1") }, { "userData", Value("") } }));
+    EXPECT_EQ(caller("performService", { { "name", Value("Whisper") }, { "pasteboard", Value("unique-1") } }).error,
+        "noSuchService");
+    EXPECT_EQ(caller("performService", { { "name", Value("Shout") } }).error, "missingName");
+    EXPECT_TRUE(caller.log->entries("performService").empty());
+}
+
 TYPED_TEST(SessionBehaviour, FilesNoApplicationClaimsGoToTheRunningFileViewer)
 {
     auto opener = this->client();

@@ -1,18 +1,19 @@
 // A companion application stand-in for tests: the executable of a bundle written by RecorderBundle. It
 // registers as running under its bundle's identifier and appends one JSON line to its record file for
-// every URL it is sent and every distributed notification it observes, each followed by the defaults keys
-// and pasteboards its Info.plist asks for, as they are at that moment. It posts the replies its Info.plist
-// names and ends when the session goes away.
+// every URL it is sent, every service call it answers and every distributed notification it observes, each followed by
+// the defaults keys and pasteboards its Info.plist asks for, as they are at that moment. It posts the replies its
+// Info.plist names and ends when the session goes away.
 //
 // Info.plist keys: "RecorderLog" (record file), "RecorderNotifications" (names to observe),
 // "RecorderReplies" (name → name to post back), "RecorderDefaults" (records of "suite", "-g" for the global
-// domain, and "key"), "RecorderPasteboards" (pasteboard names).
+// domain, and "key"), "RecorderPasteboards" (pasteboard names), "NSServices" (the services it provides).
 #include "DispatchQueue.h"
 #include "NSBundle.h"
 #include "NSDistributedNotificationCenter.h"
 #include "NSJSONSerialization.h"
 #include "NSPasteboard.h"
 #include "NSRunLoop.h"
+#include "NSServices.h"
 #include "NSUserDefaults.h"
 #include "NSWorkspace.h"
 #include "Session.h"
@@ -77,6 +78,30 @@ void recordState()
     }
 }
 
+// Answers every message the bundle declares under "NSServices" by recording the pasteboard.
+class RecordingServicesProvider : public NSServicesProvider {
+public:
+    std::map<std::string, Method> serviceMethods() const override
+    {
+        std::map<std::string, Method> methods;
+        auto* services = infoValue("NSServices");
+        for (auto& service : services && services->array() ? *services->array() : Array {}) {
+            auto* message = service.find("NSMessage");
+            if (!message || !message->string())
+                continue;
+            methods[*message->string()]
+                = [name = *message->string()](NSPasteboard& pasteboard, const std::string&, std::string*) {
+                      Array urls;
+                      for (auto& url : pasteboard.readURLs())
+                          urls.push_back(Value(url->absoluteString()));
+                      record({ { "kind", Value("service") }, { "message", Value(name) },
+                          { "string", Value(pasteboard.stringForType().value_or("")) }, { "urls", Value(urls) } });
+                  };
+        }
+        return methods;
+    }
+};
+
 } // namespace
 
 int main(int, char** argv)
@@ -113,6 +138,8 @@ int main(int, char** argv)
                 }));
         }
     }
+
+    NSSetServicesProvider(makeObject<RecordingServicesProvider>());
 
     auto connection = std::dynamic_pointer_cast<SocketSessionConnection>(Session::current());
     if (!connection)

@@ -29,6 +29,7 @@
 #include "QZUpdateManager.h"
 #include "QZUserDefaults.h"
 #include "SelectionHandOff.h"
+#include "ServicesProvider.h"
 #include "SnapbayToolModel.h"
 #include "StringLocal.h"
 
@@ -206,7 +207,8 @@ void AppManager::start(const std::optional<URLList>& openUrls)
 {
     loadConifg();
     updateStatusItem();
-    // The Services provider is installed here once it exists.
+    NSSetServicesProvider(makeObject<ServicesProvider>());
+    NSUpdateDynamicServices();
 
     std::weak_ptr<AppManager> weakThis = std::static_pointer_cast<AppManager>(shared_from_this());
     addDistributedNotification(shared_from_this(), NSNotificationNameQuitClickora_Clickora,
@@ -455,19 +457,19 @@ void AppManager::openWithUrls(const URLList& urls)
     }
     case ToolType::imageFormat:
         if (toolClass == typeid(ImageFormatToolModel))
-            logUnavailable("ImageFormatToolModel.execute");
+            m_executors.imageFormat(static_cast<const ImageFormatToolModel&>(tool), selection);
         return;
     case ToolType::openInApp:
         if (toolClass == typeid(OpenInAppToolModel))
-            logUnavailable("OpenInAppToolModel.execute");
+            m_executors.openInApp(static_cast<const OpenInAppToolModel&>(tool), selection);
         return;
     case ToolType::snapbay:
         if (toolClass == typeid(SnapbayToolModel))
-            logUnavailable("SnapbayToolModel.execute");
+            m_executors.snapbay(static_cast<const SnapbayToolModel&>(tool), selection);
         return;
     case ToolType::packwell:
         if (toolClass == typeid(PackwellToolModel))
-            logUnavailable("PackwellToolModel.execute");
+            m_executors.packwell(static_cast<const PackwellToolModel&>(tool), selection);
         return;
     case ToolType::service:
         // The service tools run as the application's Services.

@@ -10,3 +10,7 @@ const char* const kAppStoreIdentifier = CLICKORA_APP_STORE_ID;
 const char* const kUpdateControlFeedURL = CLICKORA_UPDATE_FEED_URL;
 const char* const kUninstallHelpURL = CLICKORA_UNINSTALL_HELP_URL;
 const char* const kTelemetryAppSecret = CLICKORA_TELEMETRY_SECRET;
+const char* const kPackwellAppStoreURL = CLICKORA_PACKWELL_APP_STORE_URL;
+const char* const kSnapbayAppStoreURL = CLICKORA_SNAPBAY_APP_STORE_URL;
+const char* const kBaiduTranslateURL = CLICKORA_BAIDU_TRANSLATE_URL;
+const char* const kGoogleTranslateURL = CLICKORA_GOOGLE_TRANSLATE_URL;

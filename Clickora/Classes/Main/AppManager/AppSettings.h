@@ -12,3 +12,9 @@ extern const char* const kUpdateControlFeedURL;
 extern const char* const kUninstallHelpURL;
 // The reporting service's application secret; never logged.
 extern const char* const kTelemetryAppSecret;
+// The companion applications' App Store pages, opened when no edition is installed.
+extern const char* const kPackwellAppStoreURL;
+extern const char* const kSnapbayAppStoreURL;
+// The web translation pages of the Services (scheme and host).
+extern const char* const kBaiduTranslateURL;
+extern const char* const kGoogleTranslateURL;

@@ -2,8 +2,12 @@
 
 #include "FileIconModel.h"
 #include "FinderToolModel.h"
+#include "ImageFormatToolModel.h"
 #include "NewFileModel.h"
+#include "OpenInAppToolModel.h"
+#include "PackwellToolModel.h"
 #include "PathModel.h"
+#include "SnapbayToolModel.h"
 
 HandOffExecutors HandOffExecutors::standard()
 {
@@ -14,5 +18,9 @@ HandOffExecutors HandOffExecutors::standard()
         .deleteCustomIcon = [](const Paths& urls) { FileIconModel::deleteCustomIcon(urls); },
         .finderTool = [](const FinderToolModel& model, const Paths& urls) { model.execute(urls); },
         .fileInfo = [](MenuItemTag tag, const Paths& urls) { FinderToolModel::executeFileInfo(tag, urls); },
+        .imageFormat = [](const ImageFormatToolModel& model, const Paths& urls) { model.execute(urls); },
+        .openInApp = [](const OpenInAppToolModel& model, const Paths& urls) { model.execute(urls); },
+        .packwell = [](const PackwellToolModel& model, const Paths& urls) { model.execute(urls); },
+        .snapbay = [](const SnapbayToolModel& model, const Paths& urls) { model.execute(urls); },
     };
 }

@@ -8,6 +8,10 @@
 
 class FileIconModel;
 class FinderToolModel;
+class ImageFormatToolModel;
+class OpenInAppToolModel;
+class PackwellToolModel;
+class SnapbayToolModel;
 class NewFileModel;
 class PathModel;
 
@@ -24,6 +28,10 @@ struct HandOffExecutors {
     std::function<void(const FinderToolModel&, const Paths&)> finderTool;
     // The file-information tool's hash item: its tag (md5 ... sha512).
     std::function<void(MenuItemTag, const Paths&)> fileInfo;
+    std::function<void(const ImageFormatToolModel&, const Paths&)> imageFormat;
+    std::function<void(const OpenInAppToolModel&, const Paths&)> openInApp;
+    std::function<void(const PackwellToolModel&, const Paths&)> packwell;
+    std::function<void(const SnapbayToolModel&, const Paths&)> snapbay;
 
     static HandOffExecutors standard();
 };

@@ -17,6 +17,9 @@ public:
     bool isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
 
     Dictionary toJson() const override;
+    // Application only: converts the selected images (or makes icons of the first), then plays the success
+    // or failure sound.
+    void execute(const std::vector<std::string>& urls) const;
 
 private:
     ImageFormatToolType m_format { ImageFormatToolType::webp };

@@ -22,6 +22,8 @@ public:
     // The looked-up name, else "Open in %@" with the application's display name.
     std::optional<std::string> showName() const override;
     Dictionary toJson() const override;
+    // Application only: opens the first selected item in the tool's application.
+    void execute(const std::vector<std::string>& urls) const;
 
 private:
     OpenInAppToolModel() = default;

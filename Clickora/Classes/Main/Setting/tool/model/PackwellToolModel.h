@@ -19,6 +19,8 @@ public:
     std::optional<std::string> menuTitle(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
 
     Dictionary toJson() const override;
+    // Application only: hands the selection to the companion application.
+    void execute(const std::vector<std::string>& urls) const;
 
 private:
     PackwellToolType m_toolType { PackwellToolType::compress7Z };

@@ -21,6 +21,8 @@ public:
     bool isApplicable(const std::vector<std::shared_ptr<NSURL>>& urls, bool isForItems) const;
 
     Dictionary toJson() const override;
+    // Application only: hands the selection to the companion application.
+    void execute(const std::vector<std::string>& urls) const;
 
 private:
     SnapbayToolType m_toolType { SnapbayToolType::stickerAndMarkup };

@@ -1,0 +1,99 @@
+// Stand-in of the iconutil command, converting an icon set folder into an ICNS file:
+//
+//   iconutil -c icns [-o output.icns] folder.iconset
+//
+// The folder must hold the ten files of a macOS icon set (icon_16x16.png, icon_16x16@2x.png, ... ,
+// icon_512x512@2x.png), each a PNG of its pixel size. The ICNS file carries them as PNG entries ('icp4',
+// 'ic11', 'icp5', 'ic12', 'ic07', 'ic13', 'ic08', 'ic14', 'ic09', 'ic10'); without -o it is written beside the
+// folder under the folder's name with the extension "icns". The file is written under a temporary name and
+// renamed into place. Exits with status 1 and a message on standard error when anything is missing or wrong.
+#include "ImageCodec.h"
+#include "NSFileManager.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Entry {
+    const char* fileName;
+    const char* type;
+    int pixels;
+};
+
+const Entry kEntries[] = {
+    { "icon_16x16.png", "icp4", 16 },
+    { "icon_16x16@2x.png", "ic11", 32 },
+    { "icon_32x32.png", "icp5", 32 },
+    { "icon_32x32@2x.png", "ic12", 64 },
+    { "icon_128x128.png", "ic07", 128 },
+    { "icon_128x128@2x.png", "ic13", 256 },
+    { "icon_256x256.png", "ic08", 256 },
+    { "icon_256x256@2x.png", "ic14", 512 },
+    { "icon_512x512.png", "ic09", 512 },
+    { "icon_512x512@2x.png", "ic10", 1024 },
+};
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "iconutil: %s\n", message.c_str());
+    return 1;
+}
+
+void appendBigEndian32(Data& data, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data.push_back(std::uint8_t(value >> shift));
+}
+
+void appendType(Data& data, const char* type) { data.insert(data.end(), type, type + 4); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string conversion, output, folder;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if ((argument == "-c" || argument == "--convert") && i + 1 < argc)
+            conversion = argv[++i];
+        else if ((argument == "-o" || argument == "--output") && i + 1 < argc)
+            output = argv[++i];
+        else if (folder.empty() && !argument.empty() && argument.front() != '-')
+            folder = argument;
+        else
+            return fail("unexpected argument " + argument);
+    }
+    if (conversion != "icns")
+        return fail("only -c icns is supported");
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string suffix = ".iconset";
+    if (folder.size() <= suffix.size() || folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return fail(folder + " is not an .iconset folder");
+    if (output.empty())
+        output = folder.substr(0, folder.size() - suffix.size()) + ".icns";
+
+    auto manager = NSFileManager::defaultManager();
+    Data body;
+    for (auto& entry : kEntries) {
+        auto path = folder + "/" + entry.fileName;
+        auto png = manager->contentsAtPath(path);
+        auto header = png ? ImageCodec::readHeader(*png) : std::nullopt;
+        if (!header || header->format != ImageCodec::Format::PNG)
+            return fail(path + " is missing or not a PNG image");
+        if (header->width != entry.pixels || header->height != entry.pixels)
+            return fail(path + " is not " + std::to_string(entry.pixels) + " pixels square");
+        appendType(body, entry.type);
+        appendBigEndian32(body, std::uint32_t(png->size() + 8));
+        body.insert(body.end(), png->begin(), png->end());
+    }
+    Data file;
+    appendType(file, "icns");
+    appendBigEndian32(file, std::uint32_t(body.size() + 8));
+    file.insert(file.end(), body.begin(), body.end());
+    NSError error;
+    if (!manager->createFileAtPath(output, file, {}, &error))
+        return fail("cannot write " + output + ": " + error.localizedDescription);
+    return 0;
+}
