@@ -70,10 +70,13 @@ protected:
         return 0;
     }
     // The plug-in's hand-off of a click on the tool, as it arrives when the tool is not in the menu.
-    void handOff(std::size_t index, const std::vector<std::string>& selection)
+    void clickTool(std::size_t index, const std::vector<std::string>& selection)
     {
-        storeSelection(Value(Array(selection.begin(), selection.end())));
-        ASSERT_TRUE(openURL(fmt::format("Clickora://finderSync?type=5&index={}", index)));
+        auto url = fmt::format("Clickora://finderSync?type=5&index={}", index);
+        // An empty selection is not stored and the URL carries no token, as the plug-in sends it.
+        if (!selection.empty())
+            url = handOff(url, Value(Array(selection.begin(), selection.end())));
+        ASSERT_TRUE(openURL(url));
     }
 };
 
@@ -93,7 +96,7 @@ TEST_F(CompanionRoadTest, ArchiveRequestsReachPackwell)
     ASSERT_FALSE(packwell.waitFor("launched").empty());
 
     // Not in Packwell's own menu layout: the request dictionary, then the notification 0.5 s later.
-    handOff(tool("toolType", "Compressed to zip By Packwell"), { a, b });
+    clickTool(tool("toolType", "Compressed to zip By Packwell"), { a, b });
     auto posted = packwell.waitFor("notification");
     ASSERT_EQ(posted.size(), 1u) << recorded(packwell);
     EXPECT_EQ(text(posted[0], "name"), "CompressFromFinderSync");
@@ -114,7 +117,7 @@ TEST_F(CompanionRoadTest, ArchiveRequestsReachPackwell)
     ASSERT_TRUE(defaults);
     defaults->setObject(config, "config");
     defaults->synchronize();
-    handOff(tool("toolType", "Compressed to zip By Packwell"), { b });
+    clickTool(tool("toolType", "Compressed to zip By Packwell"), { b });
     auto urls = packwell.waitFor("url");
     ASSERT_EQ(urls.size(), 1u) << applicationLog();
     EXPECT_EQ(text(urls[0], "url"), "Packwell://finderSync?index=3");
@@ -127,9 +130,9 @@ TEST_F(CompanionRoadTest, WithoutPackwellOrSnapbayTheirStorePagesOpen)
 {
     auto browser = recorder({ .name = "Browser", .identifier = "org.example.browser", .schemes = { "https" } });
     auto a = makeFile("a.txt");
-    handOff(tool("toolType", "Compressed to 7z By Packwell"), { a });
+    clickTool(tool("toolType", "Compressed to 7z By Packwell"), { a });
     ASSERT_EQ(browser.waitFor("url").size(), 1u) << applicationLog();
-    handOff(tool("toolType", "Screenshots by Snapbay"), {});
+    clickTool(tool("toolType", "Screenshots by Snapbay"), {});
     auto pages = browser.waitFor("url", 2);
     ASSERT_EQ(pages.size(), 2u) << applicationLog();
     EXPECT_EQ(text(pages[0], "url").rfind("https://apps.apple.com/app/id", 0), 0u);
@@ -160,10 +163,10 @@ TEST_F(CompanionRoadTest, PinningPutsOnlyTheImagesOnTheDragPasteboard)
     EXPECT_EQ(pasteboard[0].at("urls"), Value(Array { Value(fileURL(one)), Value(fileURL(two)) }));
 
     // A selection without an image changes nothing and posts nothing; a screenshot needs no selection.
-    handOff(tool("toolType", "Pin、Annotation by Snapbay"), { notes });
+    clickTool(tool("toolType", "Pin、Annotation by Snapbay"), { notes });
     // Hand-offs that arrive together are one batch of which only the first counts: send until one is seen.
     for (int attempt = 0; attempt < 10 && snapbay.entries("notification").size() < 2; ++attempt) {
-        handOff(tool("toolType", "Screenshots by Snapbay"), {});
+        clickTool(tool("toolType", "Screenshots by Snapbay"), {});
         snapbay.waitFor("notification", 2, 3);
     }
     posted = snapbay.entries("notification");
@@ -194,7 +197,7 @@ TEST_F(CompanionRoadTest, OpenInReachesEachApplicationItsOwnWay)
     // Terminal running: its service opens a window at the folder (the tool's option is a new window), with the
     // path on a pasteboard of its own.
     // Only the first of several items counts.
-    handOff(tool("appName", "Terminal"), { project, readme });
+    clickTool(tool("appName", "Terminal"), { project, readme });
     auto services = terminal.waitFor("service");
     ASSERT_EQ(services.size(), 1u) << applicationLog();
     EXPECT_EQ(text(services[0], "message"), "newTerminalAtFolder");
@@ -202,20 +205,20 @@ TEST_F(CompanionRoadTest, OpenInReachesEachApplicationItsOwnWay)
 
     // An editor known by another name gets the file.
     auto code = recorder({ .name = "Visual Studio Code", .identifier = "com.microsoft.VSCode" });
-    handOff(tool("appName", "VSCode"), { readme });
+    clickTool(tool("appName", "VSCode"), { readme });
     auto edited = code.waitFor("url");
     ASSERT_EQ(edited.size(), 1u) << applicationLog();
     EXPECT_EQ(text(edited[0], "url"), fileURL(readme));
 
     // An application only a search of the applications folders finds is started, without the item.
     auto typora = recorder({ .name = "Typora", .identifier = "abnerworks.Typora" }, "Writing/Editors");
-    handOff(tool("appName", "Typora"), { readme });
+    clickTool(tool("appName", "Typora"), { readme });
     ASSERT_EQ(typora.waitFor("launched").size(), 1u) << applicationLog();
     EXPECT_TRUE(typora.entries("url").empty());
 
     // An application that is nowhere: the alert names it.
     answer({ "1" });
-    handOff(tool("appName", "Obsidian"), { readme });
+    clickTool(tool("appName", "Obsidian"), { readme });
     EXPECT_TRUE(waitUntil([&] { return applicationLog().find("Obsidian does not exist") != std::string::npos; }))
         << applicationLog();
 }
