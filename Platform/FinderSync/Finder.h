@@ -75,7 +75,11 @@ private:
     };
 
     Window* frontWindow();
+    SessionResult publishWindow(const std::string& folder, std::size_t index);
+    void republishWindows();
     void startPlugin(const Options&);
+    // Starts the plug-in again when it ended since the last request, as the platform does; true when it was.
+    bool restartPluginIfEnded();
     void pluginEvent(const std::string& event, const Dictionary& payload);
     void setFolders(const Dictionary& payload);
     void refreshFolders();
@@ -86,8 +90,11 @@ private:
     Dictionary selectionArguments(const Window&) const;
 
     std::vector<Window> m_windows; // front to back
+    Options m_options;
     std::unique_ptr<FinderSyncPluginProcess> m_plugin;
     std::string m_pluginError;
+    std::string m_pluginExecutable;
+    std::optional<Dictionary> m_lastMenuArguments; // the last menu request, asked again after a restart
     std::vector<std::shared_ptr<void>> m_listeners;
     NSObjectRef m_revealObserver;
     std::optional<Dictionary> m_sidebarArguments;

@@ -6,6 +6,7 @@
 #include "NSUserDefaults.h"
 #include "Session.h"
 #include "SessionConnection.h"
+#include "SessionProtocol.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +45,7 @@ EndToEndTest::EndToEndTest()
     defaults->synchronize();
 
     m_daemon = std::make_unique<SessionDaemon>();
-    m_session = SessionClient::connect({ .startDaemon = false });
+    m_session = SocketSessionConnection::connect({ .startDaemon = false });
     if (m_session) {
         m_session->setEventHandler([this](const std::string& event, const Dictionary& payload) {
             if (event != "notification")
@@ -69,6 +71,11 @@ EndToEndTest::~EndToEndTest()
     m_session.reset();
     if (m_daemon)
         m_daemon->stop();
+    // A daemon that a client started after the fixture's one died is stopped too.
+    if (auto other = SessionClient::connect({ .startDaemon = false, .requestTimeout = 5 })) {
+        other->request("shutdown", {});
+        waitUntil([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }, 10);
+    }
 }
 
 std::string EndToEndTest::makeFile(const std::string& name, const std::string& contents)
@@ -102,7 +109,7 @@ SessionResult EndToEndTest::request(const std::string& op, const Dictionary& arg
 // As a process of the session opens it: an application it starts gets the opener's environment.
 bool EndToEndTest::openURL(const std::string& url)
 {
-    return request("openURL", { { "url", Value(url) }, { "environment", SessionConnection::currentEnvironment() } })
+    return request("openURL", { { "url", Value(url) }, { "environment", SessionConnection::launchEnvironment() } })
         .ok();
 }
 
