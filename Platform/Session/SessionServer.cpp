@@ -184,9 +184,12 @@ bool SessionServer::keepSocket()
     return takeSocket();
 }
 
+// The wake-up counter only says that something happened; what happened is in the flags, so that signals
+// arriving together can neither hide a stop nor add up to one.
 void SessionServer::requestStop()
 {
-    std::uint64_t one = 2;
+    m_stopRequested = true;
+    std::uint64_t one = 1;
     [[maybe_unused]] auto ignored = ::write(m_wake, &one, sizeof(one));
 }
 
@@ -216,8 +219,8 @@ int SessionServer::run()
         }
         if (fds[1].revents & POLLIN) {
             std::uint64_t value = 0;
-            if (::read(m_wake, &value, sizeof(value)) == sizeof(value) && (value & 2))
-                stopping = true;
+            [[maybe_unused]] auto ignored = ::read(m_wake, &value, sizeof(value));
+            stopping = m_stopRequested;
         }
         reapChildren();
         for (std::size_t i = 2; i < fds.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "SessionState.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ private:
     int m_listener { -1 };
     int m_lock { -1 };
     int m_wake { -1 };
+    std::atomic<bool> m_stopRequested { false }; // set from a signal handler
     std::string m_socketPath;
     std::optional<ino_t> m_socketInode;
     std::map<int, std::unique_ptr<Client>> m_clients;

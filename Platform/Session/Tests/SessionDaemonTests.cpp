@@ -294,6 +294,18 @@ TEST_F(SessionDaemonTest, SIGTERMEndsTheDaemonCleanly)
     EXPECT_TRUE(m_backend.daemon().stop()) << "exit status 0 and no socket left";
 }
 
+TEST_F(SessionDaemonTest, StopSignalsThatArriveTogetherStillEndTheDaemon)
+{
+    // Held while the daemon is stopped, SIGTERM and SIGINT reach it at once when it goes on.
+    auto pid = m_backend.daemon().pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(eventually([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }));
+    EXPECT_TRUE(m_backend.daemon().stop()) << "exit status 0 and no socket left";
+}
+
 // The stand-in's "connect" mode as another user, with its standard error in `log`; its exit status.
 int connectAs(uid_t uid, const std::string& log, std::string* output = nullptr)
 {
