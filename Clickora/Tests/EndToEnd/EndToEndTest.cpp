@@ -147,6 +147,13 @@ void EndToEndTest::quitApplication()
 
 std::vector<pid_t> EndToEndTest::installedProcesses() const
 {
+    auto bundle = applicationPath() + "/";
+    return processesWhere([&](auto&, auto& executable) { return executable.rfind(bundle, 0) == 0; });
+}
+
+std::vector<pid_t> EndToEndTest::processesWhere(
+    const std::function<bool(const std::string& procFolder, const std::string& executable)>& test)
+{
     std::vector<pid_t> found;
     std::error_code error;
     for (auto& entry : fs::directory_iterator("/proc", error)) {
@@ -154,7 +161,7 @@ std::vector<pid_t> EndToEndTest::installedProcesses() const
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         auto executable = fs::read_symlink(entry.path() / "exe", error);
-        if (!error && executable.string().rfind(applicationPath() + "/", 0) == 0)
+        if (!error && test(entry.path().string(), executable.string()))
             found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return found;

@@ -44,6 +44,9 @@ protected:
     void quitApplication();
     // Processes running an executable of the installed bundles.
     std::vector<pid_t> installedProcesses() const;
+    // The processes of this machine for which the test holds, given each one's /proc folder and executable.
+    static std::vector<pid_t> processesWhere(
+        const std::function<bool(const std::string& procFolder, const std::string& executable)>&);
 
     // The Finder stand-in hosting the installed plug-in, with a window on Documents; started on first use.
     FinderDriver& finder();

@@ -17,31 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The processes running the executable whose environment points at this test's runtime folder.
-std::vector<pid_t> processesOf(const std::string& executable)
-{
-    std::vector<pid_t> found;
-    auto marker = "PLATFORM_RUNTIME_DIR=" + PlatformPaths::runtimeDirectory();
-    std::error_code error;
-    for (auto& entry : fs::directory_iterator("/proc", error)) {
-        auto name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        auto path = fs::read_symlink(entry.path() / "exe", error);
-        if (error || path.filename() != executable)
-            continue;
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
-        std::string variable;
-        while (std::getline(in, variable, '\0')) {
-            if (variable == marker) {
-                found.push_back(static_cast<pid_t>(std::stol(name)));
-                break;
-            }
-        }
-    }
-    return found;
-}
-
 // Whether the process is stopped (state T in /proc) or gone.
 bool isStopped(pid_t pid)
 {
@@ -61,6 +36,21 @@ protected:
         auto clicked = click("items", { "report.txt" }, { "New File", "TXT" });
         ASSERT_TRUE(clicked.ok()) << clicked.error << "\n" << applicationLog();
         ASSERT_TRUE(waitUntil([&] { return fs::exists(documents() + "/" + name); })) << applicationLog();
+    }
+    // The processes running the executable whose environment points at this test's runtime folder.
+    static std::vector<pid_t> processesOf(const std::string& name)
+    {
+        auto marker = "PLATFORM_RUNTIME_DIR=" + PlatformPaths::runtimeDirectory();
+        return processesWhere([&](const std::string& folder, const std::string& executable) {
+            if (fs::path(executable).filename() != name)
+                return false;
+            std::ifstream in(folder + "/environ", std::ios::binary);
+            for (std::string variable; std::getline(in, variable, '\0');) {
+                if (variable == marker)
+                    return true;
+            }
+            return false;
+        });
     }
     std::size_t applications() const { return processesOf("Clickora").size(); }
     std::size_t daemons() const { return processesOf("platform-session").size(); }

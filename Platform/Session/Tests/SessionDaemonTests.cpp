@@ -371,6 +371,11 @@ TEST(SessionTrust, AClientTrustsNoFolderAndNoServerOfAnotherUser)
     auto log = home.path("client.log");
     chmod(home.home().c_str(), 0755);
     std::filesystem::remove_all(fallback);
+    auto makeConfigured = [&](mode_t mode) {
+        std::filesystem::create_directories(configured);
+        chown(configured.c_str(), user, user);
+        chmod(configured.c_str(), mode);
+    };
 
     struct Case {
         const char* name;
@@ -392,18 +397,11 @@ TEST(SessionTrust, AClientTrustsNoFolderAndNoServerOfAnotherUser)
             "is open to other users (mode 0755)" },
         { "the fallback is a link to a folder of the user", true,
             [&] {
-                std::filesystem::create_directories(configured);
-                chown(configured.c_str(), user, user);
-                chmod(configured.c_str(), 0700);
+                makeConfigured(0700);
                 symlink(configured.c_str(), fallback.c_str());
             },
             "is not a folder" },
-        { "another user's server listens in the user's configured folder", false,
-            [&] {
-                std::filesystem::create_directories(configured);
-                chown(configured.c_str(), user, user);
-                chmod(configured.c_str(), 0777);
-            },
+        { "another user's server listens in the user's configured folder", false, [&] { makeConfigured(0777); },
             "refused the server" },
     };
     for (auto& c : cases) {
