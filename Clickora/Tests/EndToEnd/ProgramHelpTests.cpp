@@ -4,6 +4,7 @@
 #include "SessionProtocol.h"
 #include "TemporaryDirectory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,9 +24,17 @@ std::vector<std::string> programs()
     std::stringstream paths(CLICKORA_HELP_PROGRAMS);
     for (std::string path; std::getline(paths, path, ',');)
         list.push_back(path);
-    for (auto* script : { "scripts/build", "scripts/demo", "scripts/demo-road", "scripts/setup", "scripts/test",
-             "scripts/make-guide-images.py", "scripts/make-hud-images.py", "scripts/make-resources.py", ".ci/run" })
-        list.push_back(std::string(CLICKORA_SOURCE_DIR) + "/" + script);
+    // Every script: an executable file of scripts/ that starts with "#!", and the CI entry point.
+    std::vector<std::string> scripts { std::string(CLICKORA_SOURCE_DIR) + "/.ci/run" };
+    for (auto& entry : fs::directory_iterator(std::string(CLICKORA_SOURCE_DIR) + "/scripts")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        char start[2] {};
+        in.read(start, 2);
+        if (entry.is_regular_file() && access(entry.path().c_str(), X_OK) == 0 && start[0] == '#' && start[1] == '!')
+            scripts.push_back(entry.path().string());
+    }
+    std::sort(scripts.begin(), scripts.end());
+    list.insert(list.end(), scripts.begin(), scripts.end());
     return list;
 }
 
