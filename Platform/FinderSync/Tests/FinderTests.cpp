@@ -242,7 +242,7 @@ TEST_F(FinderTest, APluginThatDiesIsReapedAndStartedAgainOnTheNextRequest)
                 EXPECT_FALSE(finder.click({ "Quit" }).ok()) << "the plug-in ended before it answered";
             },
             false },
-        { "crashes on a signal", [](FinderDriver&, pid_t pid) { ASSERT_EQ(::kill(pid, SIGSEGV), 0); }, true },
+        { "crashes on a signal", [](FinderDriver&, pid_t pid) { ASSERT_EQ(::kill(pid, SIGABRT), 0); }, true },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
