@@ -8,8 +8,8 @@
 
 // The process's one line to the session service, shared by every platform wrapper that crosses processes
 // (workspace, pasteboards, distributed notifications, events, the window list, permissions). By default the
-// daemon's socket, connected on first use (starting the daemon when nobody answers); tests install an
-// in-process connection instead. Session events are handed to the main queue, so they run on the main run
+// daemon's socket, connected on first use (starting the daemon when nobody answers) and again whenever the
+// line breaks (see SocketSessionConnection); tests install an in-process connection instead. Session events are handed to the main queue, so they run on the main run
 // loop; listeners subscribe per event kind. Usable from any thread but the main queue's own deliveries wait
 // for the main run loop.
 class Session {

@@ -236,7 +236,7 @@ int SessionServer::run()
         if (now() >= nextSocketCheck) {
             nextSocketCheck = now() + kSocketCheckMilliseconds / 1000.0;
             if (!keepSocket()) {
-                NSLog("platform-session: another daemon serves the session now; ending");
+                NSLog("platform-session: clients can no longer reach this daemon; ending");
                 return 0;
             }
         }
