@@ -179,8 +179,15 @@ bool SessionServer::keepSocket()
 {
     if (m_socketInode && inodeOf(SessionProtocol::socketPath()) == m_socketInode)
         return true;
-    NSLog(fmt::format("platform-session: the socket {} is gone; listening again", m_socketPath));
     m_socketInode.reset(); // the path no longer leads here: never unlink it on the way out
+    // The runtime folder is made again where it was; a folder whose parent went too (a home removed) is not.
+    auto folder = PlatformPaths::runtimeDirectory();
+    auto parent = folder.substr(0, folder.find_last_of('/'));
+    if (!parent.empty() && access(parent.c_str(), F_OK) != 0) {
+        NSLog(fmt::format("platform-session: {} is gone with its parent folder", folder));
+        return false;
+    }
+    NSLog(fmt::format("platform-session: the socket {} is gone; listening again", m_socketPath));
     return takeSocket();
 }
 
