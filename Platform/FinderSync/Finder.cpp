@@ -340,6 +340,7 @@ Dictionary Finder::selectionArguments(const Window& window) const
 
 SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& sidebarItem)
 {
+    restartPluginIfEnded();
     auto* window = frontWindow();
     if (!window)
         return SessionResult::failure("no window is open");
@@ -355,7 +356,6 @@ SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& si
     m_sidebarArguments
         = kind == FIMenuKind::contextualMenuForSidebar ? std::optional<Dictionary>(arguments) : std::nullopt;
     arguments["kind"] = Value(static_cast<std::int64_t>(kind));
-    restartPluginIfEnded();
     if (!m_plugin)
         return SessionResult::failure("no plug-in: " + m_pluginError);
     if (!isMonitored(place))

@@ -75,9 +75,9 @@ private:
     };
 
     Window* frontWindow();
+    void startPlugin(const Options&);
     SessionResult publishWindow(const std::string& folder, std::size_t index);
     void republishWindows();
-    void startPlugin(const Options&);
     // Starts the plug-in again when it ended since the last request, as the platform does; true when it was.
     bool restartPluginIfEnded();
     void pluginEvent(const std::string& event, const Dictionary& payload);
