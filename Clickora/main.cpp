@@ -52,5 +52,10 @@ int main(int argc, char** argv)
         printAbout();
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        fmt::print("Usage: Clickora [--about]\n\nRuns the application; the session starts it when a URL of its scheme "
+                   "is opened.\n  --about  prints what the bundle reports about itself\n");
+        return 0;
+    }
     return ClickoraApplicationMain();
 }

@@ -10,6 +10,7 @@ mark in a ring (end editing) and a cross cut out of a disc (delete), 24 x 30 pix
 import math
 import os
 import struct
+import sys
 import zlib
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "QZCategory")
@@ -63,6 +64,11 @@ def scaled(points):
 
 CHECK = scaled([(0.28, 0.52, 0.44, 0.68), (0.44, 0.68, 0.73, 0.36)])
 CROSS = scaled([(0.33, 0.33, 0.67, 0.67), (0.67, 0.33, 0.33, 0.67)])
+
+if len(sys.argv) > 1:
+    # Takes no arguments: --help prints the description above, anything else is refused.
+    print(__doc__.strip(), file=sys.stdout if sys.argv[1:] == ["--help"] else sys.stderr)
+    sys.exit(0 if sys.argv[1:] == ["--help"] else 64)
 
 os.makedirs(OUT, exist_ok=True)
 for name, segments in (("success", CHECK), ("error", CROSS)):

@@ -9,6 +9,7 @@ the files are committed, so the build never runs this script: scripts/make-guide
 import math
 import os
 import struct
+import sys
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "Clickora", "Images")
@@ -229,6 +230,10 @@ def mask_right():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        # Takes no arguments: --help prints the description above, anything else is refused.
+        print(__doc__.strip(), file=sys.stdout if sys.argv[1:] == ["--help"] else sys.stderr)
+        sys.exit(0 if sys.argv[1:] == ["--help"] else 64)
     os.makedirs(OUT, exist_ok=True)
     guide_1()
     guide_2()

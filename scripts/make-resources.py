@@ -9,6 +9,7 @@ import hashlib
 import math
 import os
 import struct
+import sys
 import zipfile
 import zlib
 
@@ -343,6 +344,10 @@ def write(path, data):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        # Takes no arguments: --help prints the description above, anything else is refused.
+        print(__doc__.strip(), file=sys.stdout if sys.argv[1:] == ["--help"] else sys.stderr)
+        sys.exit(0 if sys.argv[1:] == ["--help"] else 64)
     write_images()
     write_permission_images()
     write_sounds()

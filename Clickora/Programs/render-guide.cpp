@@ -16,6 +16,7 @@
 #include "WindowRenderer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -64,9 +65,10 @@ bool renderGuide(const std::filesystem::path& folder, const std::string& languag
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output folder> [language]\n", argv[0]);
-        return 2;
+    bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || (argc != 2 && argc != 3) || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr, "usage: %s <output folder> [language]\n", argv[0]);
+        return help ? 0 : 2;
     }
     std::filesystem::path folder = argv[1];
     std::error_code error;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <utility>
 
 namespace {
@@ -68,13 +69,18 @@ void NSApplication::finishLaunching()
     if (m_launched)
         return;
     m_launched = true;
-    // URLs routed to this application, also those that arrived before launching finished, go to the delegate.
-    std::weak_ptr<NSApplication> weakThis = std::static_pointer_cast<NSApplication>(shared_from_this());
-    NSWorkspace::sharedWorkspace()->setOpenURLsHandler([weakThis](const std::vector<std::shared_ptr<NSURL>>& urls) {
-        if (auto application = weakThis.lock())
-            application->openURLs(urls);
-    });
     post(NSApplicationWillFinishLaunchingNotification);
+    // URLs routed to this application go to the delegate; those held since the launch, before launching
+    // finishes, as on the platform.
+    std::weak_ptr<NSApplication> weakThis = std::static_pointer_cast<NSApplication>(shared_from_this());
+    auto held = NSWorkspace::sharedWorkspace()->setOpenURLsHandler(
+        [weakThis](const std::vector<std::shared_ptr<NSURL>>& urls) {
+            if (auto application = weakThis.lock())
+                application->openURLs(urls);
+        });
+    if (held)
+        NSLog(fmt::format(
+            "NSApplication: {} URL{} of the launch handed over before launching finished", held, held == 1 ? "" : "s"));
     post(NSApplicationDidFinishLaunchingNotification);
 }
 

@@ -113,7 +113,7 @@ void NSWorkspace::receiveURL(const Dictionary& payload)
     handler({ url });
 }
 
-void NSWorkspace::setOpenURLsHandler(OpenURLsHandler handler)
+std::size_t NSWorkspace::setOpenURLsHandler(OpenURLsHandler handler)
 {
     std::vector<std::shared_ptr<NSURL>> pending;
     {
@@ -124,6 +124,7 @@ void NSWorkspace::setOpenURLsHandler(OpenURLsHandler handler)
     }
     if (!pending.empty())
         handler(pending);
+    return pending.size();
 }
 
 void NSWorkspace::receiveVolume(const NSNotificationName& name, const Dictionary& payload)

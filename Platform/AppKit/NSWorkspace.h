@@ -102,8 +102,9 @@ public:
     // folder); the request carries "URLs" and "RootPath". False when the item does not exist.
     bool selectFile(const std::string& path, const std::string& rootFullPath);
 
-    // Where URLs for this application go; URLs that arrived before are handed over at once.
-    void setOpenURLsHandler(OpenURLsHandler);
+    // Where URLs for this application go; URLs that arrived before are handed over at once (their number is
+    // returned).
+    std::size_t setOpenURLsHandler(OpenURLsHandler);
 
     // Posts NSWorkspaceDidWakeNotification as the system does when the machine wakes.
     void postDidWakeForTesting();

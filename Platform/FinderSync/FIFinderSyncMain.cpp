@@ -11,9 +11,20 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+constexpr double kPluginSessionTimeout = 0.5;
+}
+
 int FIFinderSyncMain(int argc, char** argv, const FIFinderSyncFactory& factory)
 {
     std::string path;
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::printf(
+            "Usage: %s --finder-socket <path>\n\nA Finder Sync plug-in: the Finder starts it and serves its menus "
+            "over the socket it names ($%s also names it).\n",
+            argv[0], kFinderSyncSocketEnvironment);
+        return 0;
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--finder-socket")
             path = argv[i + 1];
@@ -33,6 +44,9 @@ int FIFinderSyncMain(int argc, char** argv, const FIFinderSyncFactory& factory)
         std::fprintf(stderr, "%s: %s\n", argc ? argv[0] : "plug-in", error.c_str());
         return 69;
     }
+    // The Finder waits for every menu: a session that does not answer may cost a menu half a second, once
+    // (later requests fail at once until it answers again), never the whole right-click.
+    Session::setRequestTimeout(kPluginSessionTimeout);
     // Join the session first, so the principal object hears workspace and distributed notifications.
     Session::current();
     auto principal = factory ? factory() : nullptr;

@@ -17,6 +17,7 @@
 #include "NSWorkspace.h"
 #include "PropertyList.h"
 #include "Session.h"
+#include "SystemLog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +128,8 @@ bool Finder::start(const Options& options, std::string* error)
             openURL(*url->string());
     }));
     m_listeners.push_back(Session::addListener("event", [this](const Dictionary& payload) { keyEvent(payload); }));
+    m_listeners.push_back(
+        Session::addListener("sessionReconnected", [this](const Dictionary&) { republishWindows(); }));
     // The plug-in re-reads its folders itself on mount and unmount; the Finder asks it again.
     for (auto* name : { "volumeMounted", "volumeUnmounted" })
         m_listeners.push_back(Session::addListener(name, [this](const Dictionary&) { refreshFolders(); }));
@@ -137,8 +140,25 @@ bool Finder::start(const Options& options, std::string* error)
             if (urls && urls->array())
                 revealURLs(*urls->array());
         });
+    m_options = options;
     startPlugin(options);
     return true;
+}
+
+bool Finder::restartPluginIfEnded()
+{
+    if (m_pluginExecutable.empty() || (m_plugin && m_plugin->isConnected()))
+        return false;
+    if (m_plugin) {
+        auto ended = m_plugin->howItEnded();
+        NSLog("finder: the plug-in " + m_pluginExecutable + (ended.empty() ? " closed its line" : " " + ended)
+            + "; starting it again");
+    }
+    // The old process is gone (reaped) before the new one starts.
+    m_plugin.reset();
+    m_pluginError.clear();
+    startPlugin(m_options);
+    return m_plugin && m_plugin->isConnected();
 }
 
 void Finder::startPlugin(const Options& options)
@@ -167,6 +187,7 @@ void Finder::startPlugin(const Options& options)
             return;
         }
     }
+    m_pluginExecutable = executable;
     m_plugin = FinderSyncPluginProcess::start(
         executable, [this](const std::string& event, const Dictionary& payload) { pluginEvent(event, payload); },
         [this] {
@@ -244,19 +265,38 @@ SessionResult Finder::openFolder(const std::string& path)
         Session::request("windowOrderFront", { { "number", Value(window.number) } });
         m_windows.insert(m_windows.begin(), window);
     } else {
-        double offset = 22.0 * static_cast<double>(m_windows.size() % 10);
-        auto name = folder == "/" ? std::string("/") : fs::path(folder).filename().string();
-        auto created = Session::request("windowCreate",
-            { { "name", Value(name) }, { "layer", Value(std::int64_t(0)) },
-                { "bounds",
-                    Value(Dictionary { { "X", Value(120.0 + offset) }, { "Y", Value(90.0 + offset) },
-                        { "Width", Value(920.0) }, { "Height", Value(540.0) } }) } });
-        auto number = created.value.toInt64();
-        if (!created.ok() || !number)
-            return SessionResult::failure("the window server refused the window: " + created.error);
-        m_windows.insert(m_windows.begin(), Window { *number, folder, {} });
+        auto created = publishWindow(folder, m_windows.size());
+        if (!created.ok())
+            return created;
+        m_windows.insert(m_windows.begin(), Window { *created.value.toInt64(), folder, {} });
     }
     return { Value(Dictionary { { "window", Value(m_windows.front().number) }, { "folder", Value(folder) } }), {} };
+}
+
+// Puts a window on the folder in the session's window list; its number.
+SessionResult Finder::publishWindow(const std::string& folder, std::size_t index)
+{
+    double offset = 22.0 * static_cast<double>(index % 10);
+    auto name = folder == "/" ? std::string("/") : fs::path(folder).filename().string();
+    auto created = Session::request("windowCreate",
+        { { "name", Value(name) }, { "layer", Value(std::int64_t(0)) },
+            { "bounds",
+                Value(Dictionary { { "X", Value(120.0 + offset) }, { "Y", Value(90.0 + offset) },
+                    { "Width", Value(920.0) }, { "Height", Value(540.0) } }) } });
+    auto number = created.value.toInt64();
+    if (!created.ok() || !number)
+        return SessionResult::failure("the window server refused the window: " + created.error);
+    return { Value(*number), {} };
+}
+
+// A session started afresh knows none of the windows: they are published again, back to front.
+void Finder::republishWindows()
+{
+    for (std::size_t i = m_windows.size(); i-- > 0;) {
+        auto created = publishWindow(m_windows[i].folder, m_windows.size() - 1 - i);
+        if (created.ok())
+            m_windows[i].number = *created.value.toInt64();
+    }
 }
 
 SessionResult Finder::closeFrontWindow()
@@ -373,6 +413,7 @@ Dictionary Finder::selectionArguments(const Window& window) const
 
 SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& sidebarItem)
 {
+    restartPluginIfEnded();
     auto* window = frontWindow();
     if (!window)
         return SessionResult::failure("no window is open");
@@ -404,6 +445,7 @@ SessionResult Finder::menu(FIMenuKind kind, const std::optional<std::string>& si
     activate();
     if (!m_plugin->isConnected())
         return SessionResult::failure("the plug-in is not running");
+    m_lastMenuArguments = arguments;
     auto begin = std::chrono::steady_clock::now();
     auto result = m_plugin->request("menu", arguments);
     auto elapsed = milliseconds(std::chrono::steady_clock::now() - begin);
@@ -420,6 +462,12 @@ SessionResult Finder::click(const std::vector<std::string>& titles)
     auto* window = frontWindow();
     if (titles.empty())
         return SessionResult::failure("no item to click");
+    // A plug-in started again knows no menu yet: it is asked for the one that was shown.
+    if (restartPluginIfEnded() && m_lastMenuArguments) {
+        auto menu = m_plugin->request("menu", *m_lastMenuArguments);
+        if (!menu.ok())
+            return SessionResult::failure("the plug-in gave no menu: " + menu.error);
+    }
     if (!m_plugin || !m_plugin->isConnected())
         return SessionResult::failure("the plug-in is not running");
     Dictionary arguments = m_placeArguments ? *m_placeArguments : window ? selectionArguments(*window) : Dictionary {};
@@ -432,6 +480,7 @@ SessionResult Finder::click(const std::vector<std::string>& titles)
 
 SessionResult Finder::toolbar()
 {
+    restartPluginIfEnded();
     if (!m_plugin || !m_plugin->isConnected())
         return SessionResult::failure("the plug-in is not running");
     auto result = m_plugin->request("toolbar");

@@ -93,6 +93,10 @@ private:
     Window* frontWindow();
     const Window* frontWindow() const;
     void startPlugin(const Options&);
+    SessionResult publishWindow(const std::string& folder, std::size_t index);
+    void republishWindows();
+    // Starts the plug-in again when it ended since the last request, as the platform does; true when it was.
+    bool restartPluginIfEnded();
     void pluginEvent(const std::string& event, const Dictionary& payload);
     void setFolders(const Dictionary& payload);
     void refreshFolders();
@@ -106,8 +110,11 @@ private:
     Dictionary selectionArguments(const Window&) const;
 
     std::vector<Window> m_windows; // front to back
+    Options m_options;
     std::unique_ptr<FinderSyncPluginProcess> m_plugin;
     std::string m_pluginError;
+    std::string m_pluginExecutable;
+    std::optional<Dictionary> m_lastMenuArguments; // the last menu request, asked again after a restart
     std::vector<std::shared_ptr<void>> m_listeners;
     NSObjectRef m_revealObserver;
     std::optional<Dictionary> m_placeArguments; // the last menu's, when it was about a place

@@ -6,6 +6,7 @@
 #include "MenuDescription.h"
 #include "NSEvent.h"
 #include "NSMenuItem.h"
+#include "SessionConnection.h"
 
 #include <filesystem>
 
@@ -149,8 +150,13 @@ SessionResult FinderSyncExtensionHost::click(const Dictionary& arguments)
     auto target = item->target();
     if (!target)
         target = m_principal;
+    // An action hands its work to the session (an open URL, most often); one that could not reach it did
+    // nothing, and the Finder hears so.
+    auto unreached = SessionConnection::unreachedCount();
     if (!target->performSelector(item->action(), item))
         return SessionResult::failure("notAnswered");
+    if (SessionConnection::unreachedCount() != unreached)
+        return SessionResult::failure("sessionUnreachable");
     return { Value(Dictionary { { "action", Value(item->action()) }, { "tag", Value(std::int64_t(item->tag())) } }),
         {} };
 }

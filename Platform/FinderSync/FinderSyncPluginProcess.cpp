@@ -32,8 +32,10 @@ struct Listener {
 bool listenAt(Listener& listener, std::string* error)
 {
     static std::atomic<unsigned> counter { 0 };
-    auto folder = PlatformPaths::runtimeDirectory();
-    PlatformPaths::createDirectories(folder, 0700);
+    auto trusted = PlatformPaths::trustedRuntimeDirectory(error);
+    if (!trusted)
+        return false;
+    auto folder = *trusted;
     auto path = folder + "/findersync-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".sock";
     sockaddr_un address {};
     if (path.size() >= sizeof(address.sun_path)) {
@@ -111,15 +113,42 @@ std::unique_ptr<FinderSyncPluginProcess> FinderSyncPluginProcess::start(const st
             ::close(fd);
             continue;
         }
-        auto channel = std::make_unique<FinderSyncChannel>(fd);
-        channel->start({ .request = nullptr, .event = std::move(events), .closed = std::move(closed) });
-        return std::make_unique<FinderSyncPluginProcess>(executable, std::move(task), std::move(channel));
+        auto process = std::make_unique<FinderSyncPluginProcess>(
+            executable, std::move(task), std::make_unique<FinderSyncChannel>(fd));
+        // The reader thread ends before the process object goes, so it may hold the raw pointer.
+        process->m_channel->start({ .request = nullptr,
+            .event = std::move(events),
+            .closed = [raw = process.get(), closed = std::move(closed)] {
+                raw->reapAfterClose();
+                if (closed)
+                    closed();
+            } });
+        return process;
     }
+}
+
+// A plug-in that crashed or quit is reaped as soon as its line closes, so it never lingers as a zombie.
+void FinderSyncPluginProcess::reapAfterClose()
+{
+    std::lock_guard lock(m_taskMutex);
+    for (int i = 0; i < 200 && m_task->isRunning(); ++i)
+        ::poll(nullptr, 0, 10);
+    if (!m_task->isRunning())
+        m_ended = m_task->terminationReason() == NSTaskTerminationReason::UncaughtSignal
+            ? "ended by signal " + std::to_string(m_task->terminationStatus())
+            : "exited with status " + std::to_string(m_task->terminationStatus());
+}
+
+std::string FinderSyncPluginProcess::howItEnded() const
+{
+    std::lock_guard lock(m_taskMutex);
+    return m_ended;
 }
 
 FinderSyncPluginProcess::~FinderSyncPluginProcess()
 {
     m_channel.reset();
+    std::lock_guard lock(m_taskMutex);
     // The plug-in ends when its line closes; one that does not is stopped.
     for (int i = 0; i < 100 && m_task->isRunning(); ++i)
         ::poll(nullptr, 0, 10);

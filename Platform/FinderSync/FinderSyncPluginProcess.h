@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class NSTask;
@@ -25,12 +26,18 @@ public:
     pid_t pid() const;
     // Whether the line is open (the process has not quit or crashed).
     bool isConnected() const { return m_channel && m_channel->isOpen(); }
+    // After the line closed: how the process ended ("ended by signal 11"); empty while it runs.
+    std::string howItEnded() const;
     SessionResult request(const std::string& op, const Dictionary& arguments = {}, double timeout = 10);
 
     FinderSyncPluginProcess(std::string executable, std::shared_ptr<NSTask>, std::unique_ptr<FinderSyncChannel>);
 
 private:
+    void reapAfterClose();
+
     std::string m_executable;
+    mutable std::mutex m_taskMutex; // the task is polled from the line's reader thread too
     std::shared_ptr<NSTask> m_task;
+    std::string m_ended;
     std::unique_ptr<FinderSyncChannel> m_channel;
 };

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fmt/format.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +100,33 @@ std::string runtimeDirectory()
         return overridden;
     auto xdg = environment("XDG_RUNTIME_DIR");
     return xdg.empty() ? "/tmp/platform-" + std::to_string(getuid()) : xdg;
+}
+
+std::optional<std::string> trustedRuntimeDirectory(std::string* error)
+{
+    auto folder = runtimeDirectory();
+    bool fallback = environment("PLATFORM_RUNTIME_DIR").empty() && environment("XDG_RUNTIME_DIR").empty();
+    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+        if (error)
+            *error = "the runtime folder " + folder + " " + reason;
+        return std::nullopt;
+    };
+    // The fallback's parent is shared: only the folder itself is made there, never a path through a link.
+    if (fallback)
+        mkdir(folder.c_str(), 0700);
+    else if (!createDirectories(folder, 0700))
+        return fail("cannot be made: " + std::string(std::strerror(errno)));
+    struct stat info { };
+    if ((fallback ? lstat(folder.c_str(), &info) : stat(folder.c_str(), &info)) != 0)
+        return fail("cannot be made: " + std::string(std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return fail("is not a folder");
+    if (info.st_uid != getuid())
+        return fail("belongs to uid " + std::to_string(info.st_uid) + ", not to this user");
+    if (fallback && (info.st_mode & 077) != 0)
+        return fail(
+            fmt::format("is open to other users (mode {:04o}); it must be private (0700)", info.st_mode & 07777));
+    return folder;
 }
 
 bool createDirectories(const std::string& path, unsigned mode)

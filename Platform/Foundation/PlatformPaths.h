@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ std::string systemLibraryDirectory();
 std::vector<std::string> applicationsDirectories();
 std::string volumesRoot();
 std::string runtimeDirectory();
+// The runtime folder once it may be trusted with the session's socket, made (0700) when missing: a folder owned
+// by this user; the /tmp fallback must also be a real folder (no link) that no one else may enter (mode 0700),
+// since another local user can make that predictable name first. nullopt with the reason in `error` otherwise.
+std::optional<std::string> trustedRuntimeDirectory(std::string* error);
 
 // Creates the folder and its missing parents with the given mode; false when that fails.
 bool createDirectories(const std::string& path, unsigned mode = 0700);

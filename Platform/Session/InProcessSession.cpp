@@ -25,6 +25,11 @@ std::shared_ptr<InProcessSession> InProcessSession::create(std::function<double(
             self->m_launchRequests.push_back(request);
             return self->m_nextLaunchPid++;
         },
+        .terminate =
+            [weak](pid_t pid) {
+                if (auto self = weak.lock())
+                    self->m_ended.insert(pid);
+            },
     });
     return session;
 }

@@ -18,6 +18,7 @@ struct Registry {
     std::mutex mutex;
     std::shared_ptr<SessionConnection> connection;
     bool installedByTest { false };
+    double requestTimeout { SessionClient::Options {}.requestTimeout };
     std::vector<std::weak_ptr<ListenerRecord>> listeners;
 };
 
@@ -56,12 +57,21 @@ std::shared_ptr<SessionConnection> Session::current()
     auto& shared = registry();
     std::lock_guard lock(shared.mutex);
     if (!shared.connection && !shared.installedByTest) {
-        if (auto connection = SocketSessionConnection::connect()) {
+        if (auto connection = SocketSessionConnection::connect({ .requestTimeout = shared.requestTimeout })) {
             attach(*connection);
             shared.connection = std::move(connection);
+        } else {
+            SessionConnection::noteUnreached();
         }
     }
     return shared.connection;
+}
+
+void Session::setRequestTimeout(double seconds)
+{
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.requestTimeout = seconds;
 }
 
 void Session::setCurrent(std::shared_ptr<SessionConnection> connection)
@@ -106,8 +116,15 @@ std::shared_ptr<void> Session::addListener(const std::string& event, Listener li
 bool Session::registerRunningApplication(
     const std::string& bundleIdentifier, const std::string& name, const std::string& bundlePath)
 {
-    return request("registerRunning",
-        { { "bundleIdentifier", Value(bundleIdentifier) }, { "name", Value(name) },
-            { "bundlePath", Value(bundlePath) } })
-        .ok();
+    auto result = request("registerRunning",
+        { { "bundleIdentifier", Value(bundleIdentifier) }, { "name", Value(name) }, { "bundlePath", Value(bundlePath) },
+            { "takesLaunchURLs", Value(true) } });
+    if (!result.ok())
+        return false;
+    // The URLs of the launch reach the listeners now, ahead of anything the main queue holds.
+    if (auto* urls = result.value.find("urls"); urls && urls->array()) {
+        for (auto& url : *urls->array())
+            dispatch("openURL", { { "url", url } });
+    }
+    return true;
 }

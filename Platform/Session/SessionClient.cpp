@@ -1,5 +1,6 @@
 #include "SessionClient.h"
 
+#include "PlatformPaths.h"
 #include "SessionProtocol.h"
 #include "SystemLog.h"
 
@@ -17,7 +18,9 @@
 
 namespace {
 
-int connectSocket(const std::string& path)
+// Connects to the daemon's socket; -1 when nobody listens. A listener of another user is refused before a
+// byte is sent to it (`foreign` set).
+int connectSocket(const std::string& path, bool& foreign)
 {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -29,6 +32,15 @@ int connectSocket(const std::string& path)
         return -1;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
         close(fd);
+        return -1;
+    }
+    ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.uid != getuid()) {
+        NSLog(fmt::format("platform-session: refused the server on {}: it runs as uid {} (pid {}), not as this user",
+            path, credentials.uid, credentials.pid));
+        close(fd);
+        foreign = true;
         return -1;
     }
     return fd;
@@ -80,17 +92,23 @@ bool SessionClient::startDaemon()
 
 std::shared_ptr<SessionClient> SessionClient::connect(Options options)
 {
+    std::string error;
+    if (!PlatformPaths::trustedRuntimeDirectory(&error)) {
+        NSLog("platform-session: " + error);
+        return nullptr;
+    }
     auto path = SessionProtocol::socketPath();
-    int fd = connectSocket(path);
-    if (fd < 0 && options.startDaemon) {
+    bool foreign = false;
+    int fd = connectSocket(path, foreign);
+    if (fd < 0 && !foreign && options.startDaemon) {
         if (!startDaemon()) {
             NSLog("platform-session: could not start the session daemon");
             return nullptr;
         }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.connectTimeout);
-        while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+        while (fd < 0 && !foreign && std::chrono::steady_clock::now() < deadline) {
             poll(nullptr, 0, 5);
-            fd = connectSocket(path);
+            fd = connectSocket(path, foreign);
         }
     }
     if (fd < 0)
@@ -108,6 +126,10 @@ SessionClient::SessionClient(int fd, Options options)
 
 SessionClient::~SessionClient()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closedHandler = nullptr;
+    }
     ::shutdown(m_fd, SHUT_RDWR);
     if (m_reader.joinable()) {
         if (m_reader.get_id() == std::this_thread::get_id())
@@ -122,6 +144,25 @@ bool SessionClient::isConnected() const
 {
     std::lock_guard lock(m_mutex);
     return !m_closed;
+}
+
+bool SessionClient::sessionEnded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ended;
+}
+
+void SessionClient::setClosedHandler(std::function<void()> handler)
+{
+    bool closed;
+    {
+        std::lock_guard lock(m_mutex);
+        closed = m_closed;
+        if (!closed)
+            m_closedHandler = std::move(handler);
+    }
+    if (closed && handler)
+        handler();
 }
 
 void SessionClient::setEventHandler(SessionConnection::EventHandler handler)
@@ -156,6 +197,8 @@ SessionResult SessionClient::request(const std::string& op, const Dictionary& ar
         std::lock_guard lock(m_mutex);
         if (m_closed)
             return SessionResult::failure("disconnected");
+        if (m_unresponsive)
+            return SessionResult::failure("timeout");
         identifier = m_nextIdentifier++;
         m_pending[identifier];
     }
@@ -171,8 +214,14 @@ SessionResult SessionClient::request(const std::string& op, const Dictionary& ar
     bool answered = m_replied.wait_until(lock, deadline, [&] { return m_closed || m_pending[identifier].has_value(); });
     auto reply = std::move(m_pending[identifier]);
     m_pending.erase(identifier);
+    if (!reply && !answered) {
+        if (!m_unresponsive)
+            NSLog(fmt::format("platform-session: no reply to \"{}\" in {} s; the daemon is not answering", op,
+                m_options.requestTimeout));
+        m_unresponsive = true;
+    }
     if (!reply)
-        return SessionResult::failure(answered ? "disconnected" : "timeout");
+        return SessionResult::failure(answered ? "connectionLost" : "timeout");
     if (auto error = reply->find("error"); error != reply->end())
         return SessionResult::failure(error->second.toString().value_or("error"));
     auto result = reply->find("result");
@@ -202,8 +251,17 @@ void SessionClient::readLoop()
             }
             offset += parsed.consumed;
             auto& message = parsed.message;
+            {
+                std::lock_guard lock(m_mutex);
+                m_unresponsive = false;
+            }
             if (auto event = message.find("event"); event != message.end()) {
                 auto name = event->second.toString().value_or("");
+                if (name == "sessionEnding") {
+                    std::lock_guard lock(m_mutex);
+                    m_ended = true;
+                    continue;
+                }
                 auto payloadEntry = message.find("payload");
                 Dictionary payload;
                 if (payloadEntry != message.end() && payloadEntry->second.dictionary())
@@ -236,7 +294,13 @@ void SessionClient::readLoop()
     }
     if (malformed)
         NSLog("platform-session: malformed message from the session daemon");
-    std::lock_guard lock(m_mutex);
-    m_closed = true;
-    m_replied.notify_all();
+    std::function<void()> closed;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        closed = std::move(m_closedHandler);
+        m_replied.notify_all();
+    }
+    if (closed)
+        closed();
 }

@@ -3,6 +3,7 @@
 #include "SessionConnection.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,12 @@
 // to the deliverer (by default run right there on the reader thread). Requests may be made from any
 // thread except the reader thread, where only `send` is allowed; the last reference must not be released
 // from an event handler.
+//
+// Failures say what became of the request: "disconnected" (the line was closed before; nothing was
+// sent), "connectionLost" (sent, but the line closed before the reply: it may or may not have been
+// carried out), "timeout" (no reply in time). After a timeout the daemon counts as unresponsive: later
+// requests fail at once with "timeout", unsent, until anything arrives from it again, so a stopped
+// daemon costs one timeout rather than one per request.
 class SessionClient {
 public:
     struct Options {
@@ -31,7 +38,12 @@ public:
     bool send(const std::string& op, const Dictionary& arguments);
     void setEventHandler(SessionConnection::EventHandler);
     void setDeliverer(SessionConnection::Deliverer);
+    // Runs once on the reader thread when the line closes.
+    void setClosedHandler(std::function<void()>);
     bool isConnected() const;
+    // Whether the daemon said it was ending ("sessionEnding") before the line closed: stopped on purpose,
+    // not crashed.
+    bool sessionEnded() const;
 
     // The daemon executable: $PLATFORM_SESSION_DAEMON, else "platform-session" beside the running
     // executable, else the one in the build tree.
@@ -52,6 +64,9 @@ private:
     std::map<std::uint64_t, std::optional<Dictionary>> m_pending;
     std::uint64_t m_nextIdentifier { 1 };
     bool m_closed { false };
+    bool m_ended { false };
+    bool m_unresponsive { false };
+    std::function<void()> m_closedHandler;
     SessionConnection::EventHandler m_handler;
     SessionConnection::Deliverer m_deliverer;
     std::thread m_reader;

@@ -2,6 +2,7 @@
 
 #include "SessionResult.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -22,10 +23,18 @@ public:
     // Where event handling runs: each event is handed over as a function to call.
     virtual void setDeliverer(Deliverer) = 0;
 
-    // Requests that start processes carry this process's environment, so the started process sees the
-    // same home and platform folders.
+    // Requests that start processes carry the launch environment, so the started process sees the same
+    // home, platform folders and locale.
     SessionResult openURL(const std::string& url);
     SessionResult launchApplication(const Dictionary& arguments);
 
-    static Value currentEnvironment();
+    // What of this process's environment a launched application gets, and no more: the user and home, PATH,
+    // SHELL, TMPDIR, TZ, the locale (LANG, LANGUAGE, LC_*), XDG_*, the platform's own PLATFORM_* folders and
+    // settings (the presenter's answers among them), the proxy settings and the sanitizers' *SAN_OPTIONS.
+    static Value launchEnvironment();
+
+    // How many requests of this process have not reached the session (or lost their answer) so far: a
+    // caller that compares it before and after an action knows whether the action went nowhere.
+    static std::uint64_t unreachedCount();
+    static void noteUnreached();
 };

@@ -27,8 +27,17 @@ namespace {
 
 // A client whose unsent bytes pass this is not reading; it is dropped rather than growing without bound.
 constexpr std::size_t kMaximumPendingOutput = 64 * 1024 * 1024;
+constexpr int kSocketCheckMilliseconds = 1000;
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+std::optional<ino_t> inodeOf(const std::string& path)
+{
+    struct stat info { };
+    if (stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_ino;
+}
 
 } // namespace
 
@@ -85,6 +94,7 @@ SessionServer::SessionServer()
         .now = now,
         .processAlive = [](pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; },
         .launcher = [this](const LaunchRequest& request) { return spawn(request); },
+        .terminate = [](pid_t pid) { kill(pid, SIGTERM); },
     });
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -96,7 +106,8 @@ SessionServer::~SessionServer()
     m_clients.clear();
     if (m_listener >= 0) {
         close(m_listener);
-        unlink(m_socketPath.c_str());
+        if (m_socketInode && inodeOf(m_socketPath) == m_socketInode)
+            unlink(m_socketPath.c_str());
     }
     if (m_lock >= 0)
         close(m_lock);
@@ -104,52 +115,88 @@ SessionServer::~SessionServer()
         close(m_wake);
 }
 
-bool SessionServer::start()
+bool SessionServer::start() { return takeSocket(); }
+
+// Takes the folder's lock (keeping the one it holds when that is still the folder's) and listens on a new
+// socket there.
+bool SessionServer::takeSocket()
 {
-    auto folder = PlatformPaths::runtimeDirectory();
-    if (!PlatformPaths::createDirectories(folder, 0700)) {
-        NSLog(fmt::format("platform-session: cannot create {}", folder));
+    std::string error;
+    auto trusted = PlatformPaths::trustedRuntimeDirectory(&error);
+    if (!trusted) {
+        NSLog("platform-session: " + error);
         return false;
     }
-    struct stat info { };
-    if (stat(folder.c_str(), &info) != 0 || info.st_uid != getuid()) {
-        NSLog(fmt::format("platform-session: {} does not belong to this user", folder));
-        return false;
-    }
+    auto folder = *trusted;
     chmod(folder.c_str(), 0700);
 
-    m_lock = open(SessionProtocol::lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lock < 0 || flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
-        NSLog(fmt::format("platform-session: another session serves {}", folder));
-        return false;
+    struct stat held { };
+    bool lockStillHeld
+        = m_lock >= 0 && fstat(m_lock, &held) == 0 && inodeOf(SessionProtocol::lockPath()) == held.st_ino;
+    if (!lockStillHeld) {
+        int lock = open(SessionProtocol::lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            NSLog(fmt::format("platform-session: another session serves {}", folder));
+            if (lock >= 0)
+                close(lock);
+            return false;
+        }
+        if (m_lock >= 0)
+            close(m_lock);
+        m_lock = lock;
     }
 
-    m_socketPath = SessionProtocol::socketPath();
+    auto socketPath = SessionProtocol::socketPath();
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (m_socketPath.size() >= sizeof(address.sun_path)) {
-        NSLog(fmt::format("platform-session: socket path too long: {}", m_socketPath));
+    if (socketPath.size() >= sizeof(address.sun_path)) {
+        NSLog(fmt::format("platform-session: socket path too long: {}", socketPath));
         return false;
     }
-    std::memcpy(address.sun_path, m_socketPath.c_str(), m_socketPath.size() + 1);
-    unlink(m_socketPath.c_str()); // a previous instance's, since we hold the lock
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    unlink(socketPath.c_str()); // a previous instance's, since we hold the lock
     int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     auto oldMask = umask(0177);
     bool bound = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     umask(oldMask);
-    if (!bound || chmod(m_socketPath.c_str(), 0600) != 0 || listen(listener, 64) != 0) {
-        NSLog(fmt::format("platform-session: cannot listen on {}: {}", m_socketPath, std::strerror(errno)));
+    if (!bound || chmod(socketPath.c_str(), 0600) != 0 || listen(listener, 64) != 0) {
+        NSLog(fmt::format("platform-session: cannot listen on {}: {}", socketPath, std::strerror(errno)));
         if (listener >= 0)
             close(listener);
         return false;
     }
+    if (m_listener >= 0)
+        close(m_listener);
     m_listener = listener;
+    m_socketPath = socketPath;
+    m_socketInode = inodeOf(socketPath);
     return true;
 }
 
+// Whether clients still find this daemon: its socket is where they look. A socket (or the whole runtime
+// folder) that was removed is made again, unless another daemon has taken the folder meanwhile.
+bool SessionServer::keepSocket()
+{
+    if (m_socketInode && inodeOf(SessionProtocol::socketPath()) == m_socketInode)
+        return true;
+    m_socketInode.reset(); // the path no longer leads here: never unlink it on the way out
+    // The runtime folder is made again where it was; a folder whose parent went too (a home removed) is not.
+    auto folder = PlatformPaths::runtimeDirectory();
+    auto parent = folder.substr(0, folder.find_last_of('/'));
+    if (!parent.empty() && access(parent.c_str(), F_OK) != 0) {
+        NSLog(fmt::format("platform-session: {} is gone with its parent folder", folder));
+        return false;
+    }
+    NSLog(fmt::format("platform-session: the socket {} is gone; listening again", m_socketPath));
+    return takeSocket();
+}
+
+// The wake-up counter only says that something happened; what happened is in the flags, so that signals
+// arriving together can neither hide a stop nor add up to one.
 void SessionServer::requestStop()
 {
-    std::uint64_t one = 2;
+    m_stopRequested = true;
+    std::uint64_t one = 1;
     [[maybe_unused]] auto ignored = ::write(m_wake, &one, sizeof(one));
 }
 
@@ -164,21 +211,23 @@ int SessionServer::run()
     if (m_listener < 0)
         return 1;
     bool stopping = false;
+    double nextSocketCheck = now() + kSocketCheckMilliseconds / 1000.0;
     while (!stopping && !m_state->shutdownRequested()) {
         std::vector<pollfd> fds { { m_listener, POLLIN, 0 }, { m_wake, POLLIN, 0 } };
         for (auto& [fd, client] : m_clients)
             fds.push_back({ fd, short(POLLIN | (client->m_output.empty() ? 0 : POLLOUT)), 0 });
-        int timeout = -1;
+        // At least once a second the daemon looks whether its socket is still there.
+        int timeout = kSocketCheckMilliseconds;
         if (auto deadline = m_state->nextDeadline())
-            timeout = std::max(0, int(std::ceil((*deadline - now()) * 1000)));
+            timeout = std::clamp(int(std::ceil((*deadline - now()) * 1000)), 0, kSocketCheckMilliseconds);
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
             NSLog(fmt::format("platform-session: poll failed: {}", std::strerror(errno)));
             return 1;
         }
         if (fds[1].revents & POLLIN) {
             std::uint64_t value = 0;
-            if (::read(m_wake, &value, sizeof(value)) == sizeof(value) && (value & 2))
-                stopping = true;
+            [[maybe_unused]] auto ignored = ::read(m_wake, &value, sizeof(value));
+            stopping = m_stopRequested;
         }
         reapChildren();
         for (std::size_t i = 2; i < fds.size(); ++i) {
@@ -191,6 +240,13 @@ int SessionServer::run()
         if (fds[0].revents & POLLIN)
             accept();
         m_state->tick();
+        if (now() >= nextSocketCheck) {
+            nextSocketCheck = now() + kSocketCheckMilliseconds / 1000.0;
+            if (!keepSocket()) {
+                NSLog("platform-session: clients can no longer reach this daemon; ending");
+                return 0;
+            }
+        }
         for (auto it = m_clients.begin(); it != m_clients.end();) {
             flush(*it->second);
             if (it->second->m_closed) {
@@ -200,8 +256,10 @@ int SessionServer::run()
                 ++it;
         }
     }
-    // Answer the shutdown request before going.
+    // Answer the shutdown request and tell every client that the session ends (so none starts it again)
+    // before going.
     for (auto& [fd, client] : m_clients) {
+        client->sendEvent("sessionEnding", {});
         int flags = fcntl(fd, F_GETFL);
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         flush(*client);

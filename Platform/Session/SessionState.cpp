@@ -202,6 +202,7 @@ SessionResult SessionState::handle(std::uint64_t connection, const std::string& 
 void SessionState::processExited(pid_t pid)
 {
     m_launching.erase(pid);
+    m_superseded.erase(pid);
     std::vector<std::uint64_t> gone;
     for (auto& running : m_running) {
         if (running.pid == pid)
@@ -394,20 +395,51 @@ SessionResult SessionState::registerRunning(std::uint64_t connection, const Dict
     if (bundleIdentifier.empty())
         return SessionResult::failure("missingBundleIdentifier");
     auto pid = peer(connection)->pid();
+    if (m_superseded.count(pid))
+        return SessionResult::failure("alreadyRunning");
+    // A process launched to open URLs gets them as its first events once it is running, or, when it takes
+    // them with the registration ("takesLaunchURLs"), in the reply { "pid", "urls" }.
+    std::vector<std::string> urls;
+    std::vector<Dictionary> services;
+    if (auto pending = m_launching.find(pid); pending != m_launching.end()) {
+        urls = std::move(pending->second.urls);
+        services = std::move(pending->second.services);
+        m_launching.erase(pending);
+    } else {
+        // An instance that ran before this session did (the session restarted under it) comes back while a
+        // launch of the same application is still starting: it keeps its place and takes the launch's URLs,
+        // and the launch is stopped, so one instance runs.
+        for (auto it = m_launching.begin(); it != m_launching.end();) {
+            if (it->second.bundleIdentifier != bundleIdentifier || it->second.newInstance || !alive(it->first)) {
+                ++it;
+                continue;
+            }
+            NSLog(fmt::format("platform-session: {} runs already as pid {}; the launch of pid {} is stopped",
+                bundleIdentifier, pid, it->first));
+            urls.insert(urls.end(), it->second.urls.begin(), it->second.urls.end());
+            services.insert(services.end(), it->second.services.begin(), it->second.services.end());
+            m_superseded.insert(it->first);
+            if (m_options.terminate)
+                m_options.terminate(it->first);
+            it = m_launching.erase(it);
+        }
+    }
     dropRunningApplication(connection);
     m_running.push_back({ connection, pid, bundleIdentifier, text(arguments, "name").value_or(bundleIdentifier),
         text(arguments, "bundlePath").value_or("") });
-    // A process launched to open URLs gets them as its first events once it is running.
-    auto pending = m_launching.find(pid);
-    if (pending != m_launching.end()) {
-        auto urls = std::move(pending->second.urls);
-        auto services = std::move(pending->second.services);
-        m_launching.erase(pending);
+    // Service calls that waited for the launch follow the URLs.
+    bool takesLaunchURLs
+        = arguments.count("takesLaunchURLs") && arguments.at("takesLaunchURLs").toBool().value_or(false);
+    if (!takesLaunchURLs) {
         for (auto& url : urls)
             send(connection, "openURL", { { "url", Value(url) } });
-        for (auto& service : services)
-            send(connection, "performService", service);
     }
+    for (auto& service : services)
+        send(connection, "performService", service);
+    if (takesLaunchURLs)
+        return { Value(Dictionary {
+                     { "pid", Value(std::int64_t(pid)) }, { "urls", Value(Array(urls.begin(), urls.end())) } }),
+            {} };
     return { Value(std::int64_t(pid)), {} };
 }
 
@@ -469,7 +501,7 @@ SessionResult SessionState::launch(
         NSLog(fmt::format("platform-session: could not launch {}", application.executablePath));
         return SessionResult::failure("launchFailed");
     }
-    m_launching[*pid] = { application.bundleIdentifier, std::move(urls), {} };
+    m_launching[*pid] = { application.bundleIdentifier, std::move(urls), {}, newInstance };
     return { Value(Dictionary { { "pid", Value(std::int64_t(*pid)) }, { "launched", Value(true) } }), {} };
 }
 

@@ -38,6 +38,8 @@ public:
         std::function<bool(pid_t)> processAlive;
         // Starts a launch; the new process's id, or nullopt when it could not be started.
         std::function<std::optional<pid_t>(const LaunchRequest&)> launcher;
+        // Stops a launched process that is not needed after all (another instance came back first).
+        std::function<void(pid_t)> terminate;
     };
 
     // How long an event tap may take to answer before it is disabled.
@@ -84,6 +86,7 @@ private:
         std::string bundleIdentifier;
         std::vector<std::string> urls;
         std::vector<Dictionary> services;
+        bool newInstance { false };
     };
     struct Pasteboard {
         std::int64_t changeCount { 0 };
@@ -190,6 +193,7 @@ private:
     std::map<std::uint64_t, SessionPeer*> m_peers;
     std::vector<RunningApplication> m_running;
     std::map<pid_t, PendingLaunch> m_launching;
+    std::set<pid_t> m_superseded; // launches stopped because an instance that ran already came back
     pid_t m_frontmost { 0 };
     std::map<std::string, std::set<std::uint64_t>> m_subscriptions;
     std::map<std::string, Pasteboard> m_pasteboards;

@@ -96,10 +96,15 @@ int importFile(const std::string& domain, const std::string& path)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "Usage: defaults read <domain>|-g [key]\n       defaults import <domain> <file>\n";
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc == 4 && std::string(argv[1]) == "import")
         return importFile(argv[2], argv[3]);
     if (argc < 3 || std::string(argv[1]) != "read") {
-        std::fputs("Usage: defaults read <domain>|-g [key]\n       defaults import <domain> <file>\n", stderr);
+        std::fputs(usage, stderr);
         return 1;
     }
     std::string domain = argv[2];

@@ -18,11 +18,11 @@
 
 namespace {
 
-int usage()
+int usage(bool asked = false)
 {
-    std::fputs(
-        "Usage: open [-n] [-g] [-a application | -b bundle-identifier] [file|URL ...] [--args arg ...]\n", stderr);
-    return 1;
+    std::fputs("Usage: open [-n] [-g] [-a application | -b bundle-identifier] [file|URL ...] [--args arg ...]\n",
+        asked ? stdout : stderr);
+    return asked ? 0 : 1;
 }
 
 bool hasScheme(const std::string& text)
@@ -88,6 +88,8 @@ int main(int argc, char** argv)
             arguments.assign(argv + i + 1, argv + argc);
             break;
         }
+        if (!optionsEnded && argument == "--help")
+            return usage(true);
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "-n") {

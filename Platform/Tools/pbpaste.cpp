@@ -6,9 +6,14 @@
 #include "NSPasteboard.h"
 
 #include <cstdio>
+#include <cstring>
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("Usage: pbpaste\n", stdout);
+        return 0;
+    }
     if (argc != 1) {
         std::fputs("Usage: pbpaste\n", stderr);
         return 1;

@@ -38,6 +38,7 @@
 #include "WindowRenderer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -373,9 +374,10 @@ bool renderShortcutRecorders(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
+    bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || argc != 2 || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr, "usage: %s <output folder>\n", argv[0]);
+        return help ? 0 : 2;
     }
     std::filesystem::path folder = argv[1];
     std::error_code error;

@@ -6,6 +6,7 @@
 #include "NSUserDefaults.h"
 #include "Session.h"
 #include "SessionConnection.h"
+#include "SessionProtocol.h"
 
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -45,7 +47,7 @@ EndToEndTest::EndToEndTest()
     defaults->synchronize();
 
     m_daemon = std::make_unique<SessionDaemon>();
-    m_session = SessionClient::connect({ .startDaemon = false });
+    m_session = SocketSessionConnection::connect({ .startDaemon = false });
     if (m_session) {
         m_session->setEventHandler([this](const std::string& event, const Dictionary& payload) {
             if (event != "notification")
@@ -71,6 +73,11 @@ EndToEndTest::~EndToEndTest()
     m_session.reset();
     if (m_daemon)
         m_daemon->stop();
+    // A daemon that a client started after the fixture's one died is stopped too.
+    if (auto other = SessionClient::connect({ .startDaemon = false, .requestTimeout = 5 })) {
+        other->request("shutdown", {});
+        waitUntil([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }, 10);
+    }
 }
 
 std::string EndToEndTest::makeFile(const std::string& name, const std::string& contents)
@@ -104,7 +111,7 @@ SessionResult EndToEndTest::request(const std::string& op, const Dictionary& arg
 // As a process of the session opens it: an application it starts gets the opener's environment.
 bool EndToEndTest::openURL(const std::string& url)
 {
-    return request("openURL", { { "url", Value(url) }, { "environment", SessionConnection::currentEnvironment() } })
+    return request("openURL", { { "url", Value(url) }, { "environment", SessionConnection::launchEnvironment() } })
         .ok();
 }
 
@@ -142,6 +149,13 @@ void EndToEndTest::quitApplication()
 
 std::vector<pid_t> EndToEndTest::installedProcesses() const
 {
+    auto bundle = applicationPath() + "/";
+    return processesWhere([&](auto&, auto& executable) { return executable.rfind(bundle, 0) == 0; });
+}
+
+std::vector<pid_t> EndToEndTest::processesWhere(
+    const std::function<bool(const std::string& procFolder, const std::string& executable)>& test)
+{
     std::vector<pid_t> found;
     std::error_code error;
     for (auto& entry : fs::directory_iterator("/proc", error)) {
@@ -149,7 +163,7 @@ std::vector<pid_t> EndToEndTest::installedProcesses() const
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         auto executable = fs::read_symlink(entry.path() / "exe", error);
-        if (!error && executable.string().rfind(applicationPath() + "/", 0) == 0)
+        if (!error && test(entry.path().string(), executable.string()))
             found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return found;

@@ -2,8 +2,8 @@
 
 #include "DefaultsDomainStore.h"
 #include "FinderDriver.h"
-#include "SessionClient.h"
 #include "SessionDaemon.h"
+#include "SocketSessionConnection.h"
 #include "TemporaryDirectory.h"
 
 #include <functional>
@@ -44,6 +44,9 @@ protected:
     void quitApplication();
     // Processes running an executable of the installed bundles.
     std::vector<pid_t> installedProcesses() const;
+    // The processes of this machine for which the test holds, given each one's /proc folder and executable.
+    static std::vector<pid_t> processesWhere(
+        const std::function<bool(const std::string& procFolder, const std::string& executable)>&);
 
     // The Finder stand-in hosting the installed plug-in, with a window on Documents; started on first use.
     FinderDriver& finder();
@@ -72,6 +75,8 @@ protected:
     std::string applicationLog() const;
     std::string applicationLogPath() const;
     std::string daemonLog() const { return m_daemon ? m_daemon->log() : std::string(); }
+    // The fixture's daemon process (another may serve the session after it died).
+    pid_t daemonPid() const { return m_daemon ? m_daemon->pid() : -1; }
     // Every name below the home folder and below the temporary folder that is called "pwned".
     std::vector<std::string> pwnedFiles() const;
     // Sorted names in a folder.
@@ -91,7 +96,8 @@ private:
     ScopedEnvironment m_secureProxy;
     ScopedEnvironment m_allProxy;
     std::unique_ptr<SessionDaemon> m_daemon;
-    std::shared_ptr<SessionClient> m_session;
+    // The test's own line to the session: it follows the session to a new daemon, and starts none.
+    std::shared_ptr<SocketSessionConnection> m_session;
     std::unique_ptr<FinderDriver> m_finder;
     std::mutex m_notificationsMutex;
     std::vector<Dictionary> m_notifications;

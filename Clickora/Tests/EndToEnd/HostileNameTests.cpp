@@ -48,6 +48,15 @@ TEST_F(EndToEndTest, HostileFileNamesAreCarriedAsNamesOnly)
 
     ASSERT_TRUE(click("items", { fs::path(folder).filename().string() }, { "New File", "TXT" }).ok());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(folder + "/Untitled.txt"); })) << applicationLog();
+    // The new file is revealed in a window of its folder; the next click is made in Documents once it has been.
+    ASSERT_TRUE(waitUntil([&] {
+        auto list = finder().command("windows");
+        auto* windows = list.value.find("windows");
+        auto* front = windows && windows->array() && !windows->array()->empty()
+            ? windows->array()->front().find("folder")
+            : nullptr;
+        return front && *front == Value(folder);
+    }));
 
     // Copied through the Finder into the folder chosen in the panel (already covered by the grant).
     answer({ folder });

@@ -16,11 +16,13 @@
 
 namespace {
 
-int usage()
+// Asked for (--help): on standard output, exit status 0; after a wrong argument: on standard error, 64.
+int usage(bool asked = false)
 {
-    std::fputs("Usage: finder [--app <bundle.app>] [--plugin <executable>] [--json] [<script>]\n\n", stderr);
-    std::fputs(FinderScript::usage().c_str(), stderr);
-    return 64;
+    auto* out = asked ? stdout : stderr;
+    std::fputs("Usage: finder [--app <bundle.app>] [--plugin <executable>] [--json] [<script>]\n\n", out);
+    std::fputs(FinderScript::usage().c_str(), out);
+    return asked ? 0 : 64;
 }
 
 void answer(const FinderScript::Reply& reply, bool json)
@@ -61,7 +63,7 @@ int main(int argc, char** argv)
         else if (argument == "--json")
             json = true;
         else if (argument == "--help" || argument == "-h")
-            return usage(), 0;
+            return usage(true);
         else if (argument.size() > 1 && argument[0] == '-')
             return usage();
         else if (script.empty())

@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -213,18 +217,54 @@ TEST_F(FinderTest, MountsAndUnmountsChangeTheMonitoredFolders)
     EXPECT_TRUE(finder.menu("container").value.find("menu")->isNull());
 }
 
-TEST_F(FinderTest, APluginThatDiesLeavesTheFinderRunning)
+// Whether the process is gone, reaped by its parent (a zombie still has its /proc entry).
+bool reaped(pid_t pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
+
+bool eventually(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return condition();
+}
+
+TEST_F(FinderTest, APluginThatDiesIsReapedAndStartedAgainOnTheNextRequest)
 {
     FinderDriver finder;
     ASSERT_TRUE(finder.open(folder()).ok());
     ASSERT_TRUE(finder.select({ "a.txt" }).ok());
-    ASSERT_TRUE(finder.menu("items").ok());
-    EXPECT_FALSE(finder.click({ "Quit" }).ok()) << "the plug-in ended before it answered";
-    ASSERT_TRUE(finder.waitIdle().ok());
-    EXPECT_EQ(*finder.command("status").value.find("pluginRunning"), Value(false));
-    EXPECT_NE(finder.menu("items").error.find("not running"), std::string::npos);
-    EXPECT_NE(finder.click({ "Record" }).error.find("not running"), std::string::npos);
-    EXPECT_TRUE(finder.command("windows").ok());
+    struct Case {
+        const char* name;
+        std::function<void(FinderDriver&, pid_t)> end;
+        bool clickFirst; // the next request is a click on the menu shown before the end
+    } cases[] = {
+        { "quits halfway through a click",
+            [](FinderDriver& finder, pid_t) {
+                EXPECT_FALSE(finder.click({ "Quit" }).ok()) << "the plug-in ended before it answered";
+            },
+            false },
+        { "crashes on a signal", [](FinderDriver&, pid_t pid) { ASSERT_EQ(::kill(pid, SIGABRT), 0); }, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(finder.menu("items").ok());
+        auto before = finder.pluginPid();
+        ASSERT_GT(before, 0);
+        c.end(finder, before);
+        EXPECT_TRUE(eventually([&] { return reaped(before); })) << "left as a zombie";
+        ASSERT_TRUE(finder.waitIdle().ok());
+        if (!c.clickFirst) {
+            auto menu = finder.menu("items");
+            ASSERT_TRUE(menu.ok()) << menu.error;
+            EXPECT_EQ(titles(*menu.value.find("menu")).front(), "Record");
+        }
+        auto clicked = finder.click({ "Record" });
+        ASSERT_TRUE(clicked.ok()) << clicked.error;
+        EXPECT_EQ(recorded().back(), "1 0 selection=" + folder() + "/a.txt target=" + folder());
+        auto after = finder.pluginPid();
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(*finder.command("status").value.find("pluginRunning"), Value(true));
+    }
     EXPECT_TRUE(finder.quit());
 }
 

@@ -3,13 +3,28 @@
 #include "SessionServer.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace {
-SessionServer* s_server = nullptr;
-}
 
-int main()
+SessionServer* s_server = nullptr;
+
+constexpr const char* kUsage = "Usage: platform-session\n\n"
+                               "Serves the per-user session on the socket of the runtime folder\n"
+                               "($PLATFORM_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else /tmp/platform-<uid>).\n"
+                               "Clients start it when nobody answers; it ends on SIGTERM, SIGINT or a\n"
+                               "\"shutdown\" request.\n";
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    if (argc > 1) {
+        bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help ? 0 : 64;
+    }
     signal(SIGPIPE, SIG_IGN);
     SessionServer server;
     if (!server.start())

@@ -15,7 +15,11 @@ TEST_F(InProcessSessionTest, URLForAnApplicationNotRunningLaunchesItAndReachesIt
 {
     auto bundle = writeBundle(m_backend.home(), { "Tool", "com.example.tool", { "tool" }, "Tool" });
     auto opener = m_backend.session().connect();
-    ScopedEnvironment marker("SESSION_TEST_MARKER", "carried");
+    // The launch carries what the application needs of the opener's environment, and nothing else.
+    ScopedEnvironment platform("PLATFORM_TEST_MARKER", "carried");
+    ScopedEnvironment locale("LC_TIME", "de_DE.UTF-8");
+    ScopedEnvironment secret("SESSION_TEST_SECRET", "kept");
+    ScopedEnvironment token("GITHUB_TOKEN", "kept");
 
     auto first = opener->openURL("tool://one");
     ASSERT_TRUE(first.ok()) << first.error;
@@ -27,8 +31,11 @@ TEST_F(InProcessSessionTest, URLForAnApplicationNotRunningLaunchesItAndReachesIt
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].executablePath, bundle + "/Contents/MacOS/Tool");
     EXPECT_EQ(launches[0].urls, std::vector<std::string> { "tool://one" });
-    EXPECT_EQ(launches[0].environment.at("SESSION_TEST_MARKER"), "carried");
+    EXPECT_EQ(launches[0].environment.at("PLATFORM_TEST_MARKER"), "carried");
+    EXPECT_EQ(launches[0].environment.at("LC_TIME"), "de_DE.UTF-8");
     EXPECT_EQ(launches[0].environment.at("HOME"), m_backend.home().home());
+    EXPECT_EQ(launches[0].environment.count("SESSION_TEST_SECRET"), 0u);
+    EXPECT_EQ(launches[0].environment.count("GITHUB_TOKEN"), 0u);
 
     // The launched process registers and gets both URLs, in order, before anything else.
     pid_t launched = static_cast<pid_t>(*first.value.find("pid")->toInt64());
@@ -73,6 +80,31 @@ TEST_F(InProcessSessionTest, ARunningApplicationWhoseProcessIsGoneIsDropped)
     auto relaunch = other->openURL("tool://again");
     ASSERT_TRUE(relaunch.ok());
     EXPECT_EQ(*relaunch.value.find("launched"), Value(true)) << "the URL launches a fresh copy";
+}
+
+TEST_F(InProcessSessionTest, AnInstanceThatComesBackAfterASessionRestartKeepsItsPlaceOverALaunchUnderWay)
+{
+    writeBundle(m_backend.home(), { "Tool", "com.example.tool", { "tool" }, "Tool" });
+    auto opener = m_backend.session().connect();
+    // The session started afresh under a running instance; a URL arrives before the instance is back.
+    auto launch = opener->openURL("tool://clicked");
+    ASSERT_EQ(*launch.value.find("launched"), Value(true));
+    pid_t launched = static_cast<pid_t>(*launch.value.find("pid")->toInt64());
+
+    auto running = m_backend.session().connect(4242);
+    auto back = running->request(
+        "registerRunning", { { "bundleIdentifier", Value("com.example.tool") }, { "takesLaunchURLs", Value(true) } });
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(*back.value.find("pid"), Value(std::int64_t(4242)));
+    EXPECT_EQ(*back.value.find("urls"), Value(Array { Value("tool://clicked") })) << "the instance gets the URL";
+
+    auto late = m_backend.session().connect(launched);
+    EXPECT_EQ(late->request("registerRunning", { { "bundleIdentifier", Value("com.example.tool") } }).error,
+        "alreadyRunning");
+    auto list = opener->request("runningApplications").value;
+    ASSERT_EQ(list.array()->size(), 1u);
+    EXPECT_EQ(*list.array()->front().find("pid"), Value(std::int64_t(4242)));
+    EXPECT_EQ(*opener->openURL("tool://next").value.find("pid"), Value(std::int64_t(4242)));
 }
 
 TEST_F(InProcessSessionTest, ATapThatDoesNotAnswerInTimeIsDisabled)

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -158,9 +160,7 @@ TEST_F(SessionDaemonTest, NotificationsAndPasteboardsCrossProcesses)
 
 TEST_F(SessionDaemonTest, URLLaunchesTheApplicationAndLaterURLsReachTheSameInstance)
 {
-    installStandIn();
-    auto record = m_backend.home().path("received.txt");
-    ScopedEnvironment recordPath("SESSION_STAND_IN_RECORD", record.c_str());
+    auto record = installStandIn() + "/Contents/received.txt";
     auto session = connect();
 
     auto first = session->openURL("standin://first");
@@ -292,6 +292,149 @@ TEST_F(SessionDaemonTest, SIGTERMEndsTheDaemonCleanly)
     ASSERT_EQ(kill(m_backend.daemon().pid(), SIGTERM), 0);
     EXPECT_TRUE(eventually([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }));
     EXPECT_TRUE(m_backend.daemon().stop()) << "exit status 0 and no socket left";
+}
+
+TEST_F(SessionDaemonTest, StopSignalsThatArriveTogetherStillEndTheDaemon)
+{
+    // Held while the daemon is stopped, SIGTERM and SIGINT reach it at once when it goes on.
+    auto pid = m_backend.daemon().pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(eventually([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }));
+    EXPECT_TRUE(m_backend.daemon().stop()) << "exit status 0 and no socket left";
+}
+
+// The stand-in's "connect" mode as another user, with its standard error in `log`; its exit status.
+int connectAs(uid_t uid, const std::string& log, std::string* output = nullptr)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        int errors = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (errors < 0 || dup2(errors, 2) < 0 || dup2(pipeFds[1], 1) < 0 || setgroups(0, nullptr) != 0
+            || setgid(uid) != 0 || setuid(uid) != 0)
+            _exit(120);
+        execl(SESSION_STAND_IN_PATH, SESSION_STAND_IN_PATH, "connect", nullptr);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t count; (count = read(pipeFds[0], chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, static_cast<std::size_t>(count));
+    close(pipeFds[0]);
+    if (output)
+        *output = text;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A listening socket of this process (root here: "another user" to the client) at the path.
+int listenAt(const std::string& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 4) != 0)
+        return -1;
+    chmod(path.c_str(), 0777);
+    return fd;
+}
+
+// The bytes the clients of a listening socket sent before they went.
+std::string receivedBy(int listener)
+{
+    std::string bytes;
+    for (int fd; (fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; close(fd)) {
+        char chunk[256];
+        for (ssize_t count; (count = read(fd, chunk, sizeof(chunk))) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+TEST(SessionTrust, AClientTrustsNoFolderAndNoServerOfAnotherUser)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users";
+    ScopedPlatformHome home;
+    // A user of the test's own, with no other process on this machine: its fallback folder is its alone.
+    uid_t user = 61000 + static_cast<uid_t>(getpid() % 4000);
+    auto fallback = "/tmp/platform-" + std::to_string(user);
+    auto configured = home.path("run-" + std::to_string(user));
+    auto log = home.path("client.log");
+    chmod(home.home().c_str(), 0755);
+    std::filesystem::remove_all(fallback);
+    auto makeConfigured = [&](mode_t mode) {
+        std::filesystem::create_directories(configured);
+        chown(configured.c_str(), user, user);
+        chmod(configured.c_str(), mode);
+    };
+
+    struct Case {
+        const char* name;
+        bool useFallback;
+        std::function<void()> prepare; // as root, the other user
+        const char* logged;
+    } cases[] = {
+        { "the fallback folder was made first by another user", true,
+            [&] {
+                mkdir(fallback.c_str(), 0777);
+                chmod(fallback.c_str(), 0777);
+            },
+            "belongs to uid 0" },
+        { "the user's own fallback folder is open to others", true,
+            [&] {
+                mkdir(fallback.c_str(), 0755);
+                chown(fallback.c_str(), user, user);
+            },
+            "is open to other users (mode 0755)" },
+        { "the fallback is a link to a folder of the user", true,
+            [&] {
+                makeConfigured(0700);
+                symlink(configured.c_str(), fallback.c_str());
+            },
+            "is not a folder" },
+        { "another user's server listens in the user's configured folder", false, [&] { makeConfigured(0777); },
+            "refused the server" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment runtime("PLATFORM_RUNTIME_DIR", c.useFallback ? nullptr : configured.c_str());
+        ScopedEnvironment xdg("XDG_RUNTIME_DIR", nullptr);
+        c.prepare();
+        // The other user's server, where the client would look for the session.
+        auto folder = c.useFallback ? fallback : configured;
+        int listener = std::filesystem::is_symlink(folder) ? -1 : listenAt(folder + "/platform-session.socket");
+        EXPECT_EQ(connectAs(user, log), 3) << "the client must not reach a session";
+        EXPECT_NE(readFile(log).find(c.logged), std::string::npos) << readFile(log);
+        if (listener >= 0) {
+            EXPECT_EQ(receivedBy(listener), "") << "nothing is sent to another user's server";
+            close(listener);
+        }
+        std::filesystem::remove_all(fallback);
+        std::filesystem::remove_all(configured);
+    }
+
+    // With no fallback folder yet, the client makes it private and starts the user's own daemon there.
+    ScopedEnvironment runtime("PLATFORM_RUNTIME_DIR", nullptr);
+    ScopedEnvironment xdg("XDG_RUNTIME_DIR", nullptr);
+    std::string output;
+    EXPECT_EQ(connectAs(user, log, &output), 0) << readFile(log);
+    EXPECT_FALSE(output.empty());
+    struct stat info { };
+    ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, user);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(eventually([&] { return access((fallback + "/platform-session.socket").c_str(), F_OK) != 0; }));
+    std::filesystem::remove_all(fallback);
 }
 
 TEST(SessionDaemonStart, TheFirstClientStartsTheDaemon)

@@ -2,7 +2,7 @@
 // registers as running under its bundle's identifier and appends one JSON line to its record file for
 // every URL it is sent, every service call it answers and every distributed notification it observes, each followed by
 // the defaults keys and pasteboards its Info.plist asks for, as they are at that moment. It posts the replies its
-// Info.plist names and ends when the session goes away.
+// Info.plist names and ends when the session ends.
 //
 // Info.plist keys: "RecorderLog" (record file), "RecorderNotifications" (names to observe),
 // "RecorderReplies" (name → name to post back), "RecorderDefaults" (records of "suite", "-g" for the global
@@ -20,6 +20,7 @@
 #include "SocketSessionConnection.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,8 +105,15 @@ public:
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    if (argc > 1) {
+        bool help = std::string(argv[1]) == "--help";
+        std::fputs("Usage: <bundle>.app/Contents/MacOS/<executable>\n\nRuns as the companion application of its bundle "
+                   "and records what reaches it (see the bundle's Info.plist).\n",
+            help ? stdout : stderr);
+        return help ? 0 : 64;
+    }
     auto bundlePath = std::filesystem::path(argv[0]).parent_path().parent_path().parent_path();
     auto bundle = NSBundle::bundleWithPath(bundlePath.string());
     if (!bundle || !bundle->bundleIdentifier())
@@ -151,7 +159,7 @@ int main(int, char** argv)
     record({ { "kind", Value("launched") } });
 
     std::thread([connection] {
-        while (connection->client().isConnected())
+        while (connection->isUsable())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::_Exit(0);
     }).detach();

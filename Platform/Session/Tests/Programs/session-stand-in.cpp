@@ -1,9 +1,10 @@
 // A stand-in application and helper process for the session's multi-process tests.
 //
 // As the executable of a bundle (no arguments): registers as running under the bundle's identifier, appends
-// "<pid> <url>" to $SESSION_STAND_IN_RECORD for every URL it receives, and runs until the session goes.
+// "<pid> <url>" to Contents/received.txt in its bundle for every URL it receives, and runs until the session goes.
 // Helper modes: "post <name> <message>", "pasteboard-write <name> <text>", "pasteboard-read <name>",
-// and "hang", which sends half a request and waits to be killed.
+// "connect", which reaches the session as any client does (starting the daemon when none runs), prints the
+// daemon's pid and stops it, and "hang", which sends half a request and waits to be killed.
 #include "PropertyList.h"
 #include "SessionClient.h"
 #include "SessionProtocol.h"
@@ -33,7 +34,7 @@ int runApplication(const char* argv0)
     auto client = SessionClient::connect({ .startDaemon = false });
     if (!client)
         return 3;
-    std::string record = std::getenv("SESSION_STAND_IN_RECORD") ? std::getenv("SESSION_STAND_IN_RECORD") : "";
+    auto record = (bundle / "Contents/received.txt").string();
     client->setEventHandler([record](const std::string& event, const Dictionary& payload) {
         auto url = payload.count("url") ? payload.at("url").toString() : std::nullopt;
         if (event != "openURL" || !url || record.empty())
@@ -46,6 +47,18 @@ int runApplication(const char* argv0)
     while (client->isConnected())
         poll(nullptr, 0, 20);
     return 0;
+}
+
+int connectAndStop()
+{
+    auto client = SessionClient::connect();
+    if (!client)
+        return 3;
+    auto pid = client->request("ping", {}).value.toInt64();
+    if (!pid)
+        return 4;
+    std::printf("%lld\n", static_cast<long long>(*pid));
+    return client->request("shutdown", {}).ok() ? 0 : 5;
 }
 
 int hang()
@@ -73,8 +86,19 @@ int main(int argc, char** argv)
     if (argc < 2)
         return runApplication(argv[0]);
     std::string mode = argv[1];
+    if (mode == "--help") {
+        std::puts("Usage: session-stand-in                         (as a bundle's executable)\n"
+                  "       session-stand-in post <name> <message>\n"
+                  "       session-stand-in pasteboard-write <name> <text>\n"
+                  "       session-stand-in pasteboard-read <name>\n"
+                  "       session-stand-in connect\n"
+                  "       session-stand-in hang");
+        return 0;
+    }
     if (mode == "hang")
         return hang();
+    if (mode == "connect")
+        return connectAndStop();
     auto client = SessionClient::connect({ .startDaemon = false });
     if (!client)
         return 3;
