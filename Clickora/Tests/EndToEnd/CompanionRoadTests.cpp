@@ -52,7 +52,7 @@ protected:
     {
         // With this process's environment, so that it joins this session.
         auto result = request("launchApplication",
-            { { "name", Value(name) }, { "environment", SessionConnection::currentEnvironment() } });
+            { { "name", Value(name) }, { "environment", SessionConnection::launchEnvironment() } });
         ASSERT_TRUE(result.ok()) << result.error;
     }
 
