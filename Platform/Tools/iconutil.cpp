@@ -52,6 +52,10 @@ void appendType(Data& data, const char* type) { data.insert(data.end(), type, ty
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::puts("Usage: iconutil -c icns [-o file.icns] folder.iconset");
+        return 0;
+    }
     std::string conversion, output, folder;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

@@ -30,8 +30,9 @@ int main(int argc, char** argv)
     if (index < argc && std::string(argv[index]) == "--")
         ++index;
     else if (index < argc && argv[index][0] == '-' && argv[index][1] != '\0') {
-        std::fputs("Usage: md5 [file ...]\n", stderr);
-        return 1;
+        bool help = std::string(argv[index]) == "--help";
+        std::fputs("Usage: md5 [file ...]\n", help ? stdout : stderr);
+        return help ? 0 : 1;
     }
     if (index >= argc) {
         int error = 0;

@@ -17,10 +17,10 @@
 
 namespace {
 
-int usage()
+int usage(bool asked = false)
 {
-    std::fputs("Usage: shasum [-a 1|256|512] [-b | -t] [file ...]\n", stderr);
-    return 1;
+    std::fputs("Usage: shasum [-a 1|256|512] [-b | -t] [file ...]\n", asked ? stdout : stderr);
+    return asked ? 0 : 1;
 }
 
 std::optional<Digest::Algorithm> algorithmNamed(const std::string& name)
@@ -77,6 +77,8 @@ int main(int argc, char** argv)
             binary = true;
         } else if (argument == "-t") {
             binary = false;
+        } else if (argument == "--help") {
+            return usage(true);
         } else {
             return usage();
         }

@@ -87,6 +87,10 @@ std::optional<Data> encode(const ImageCodec::BitmapView& bitmap, ImageCodec::For
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("Usage: sips [-z pixelsHigh pixelsWide] [-s format png|jpeg|tiff|webp|heic] image [-o|--out output]");
+        return 0;
+    }
     const std::map<std::string, ImageCodec::Format> formats { { "png", ImageCodec::Format::PNG },
         { "jpeg", ImageCodec::Format::JPEG }, { "jpg", ImageCodec::Format::JPEG }, { "tiff", ImageCodec::Format::TIFF },
         { "webp", ImageCodec::Format::WebP }, { "heic", ImageCodec::Format::HEIC } };

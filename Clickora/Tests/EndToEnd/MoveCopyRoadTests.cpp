@@ -139,8 +139,9 @@ TEST_F(EndToEndTest, MoveToAnotherFileSystemRemovesOnlyWhatItCopied)
     ASSERT_TRUE(errors && errors->array());
     // What stayed is reported, never a success.
     EXPECT_EQ(errors->array()->empty(), stayed == 0) << errors->description();
-    if (stayed)
+    if (stayed) {
         EXPECT_NE(errors->description().find("stayed in " + project), std::string::npos) << errors->description();
+    }
     EXPECT_EQ(names(downloads), std::vector<std::string> { "project" }); // no temporary copy is left
 
     // A copy killed halfway leaves no partial file under the real name.
@@ -154,7 +155,8 @@ TEST_F(EndToEndTest, MoveToAnotherFileSystemRemovesOnlyWhatItCopied)
     paste.join();
     ASSERT_TRUE(started) << applicationLog();
     std::error_code error;
-    if (fs::exists(downloads + "/huge.bin", error))
+    if (fs::exists(downloads + "/huge.bin", error)) {
         EXPECT_EQ(fs::file_size(downloads + "/huge.bin"), std::uintmax_t(256) << 20) << "a partial file";
+    }
     EXPECT_EQ(fs::file_size(huge), std::uintmax_t(256) << 20);
 }
