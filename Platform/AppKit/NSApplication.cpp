@@ -72,8 +72,21 @@ void NSApplication::finishLaunching()
         if (auto application = weakThis.lock())
             application->openURLs(urls);
     });
+    NSWorkspace::sharedWorkspace()->setReopenHandler([weakThis] {
+        if (auto application = weakThis.lock())
+            application->reopen();
+    });
     post(NSApplicationWillFinishLaunchingNotification);
     post(NSApplicationDidFinishLaunchingNotification);
+}
+
+void NSApplication::reopen()
+{
+    bool hasVisibleWindows = false;
+    for (auto& window : windows())
+        hasVisibleWindows |= window && window->isVisible();
+    if (auto delegate = this->delegate())
+        delegate->applicationShouldHandleReopen(*this, hasVisibleWindows);
 }
 
 void NSApplication::run()

@@ -101,6 +101,8 @@ public:
 
     // Where URLs for this application go; URLs that arrived before are handed over at once.
     void setOpenURLsHandler(OpenURLsHandler);
+    // Who hears that the running application was opened again without URLs.
+    void setReopenHandler(std::function<void()>);
 
     // Posts NSWorkspaceDidWakeNotification as the system does when the machine wakes.
     void postDidWakeForTesting();
@@ -112,6 +114,7 @@ private:
     std::shared_ptr<NSNotificationCenter> m_notificationCenter;
     std::mutex m_mutex;
     OpenURLsHandler m_openURLsHandler;
+    std::function<void()> m_reopenHandler;
     std::vector<std::shared_ptr<NSURL>> m_pendingURLs;
     std::vector<std::shared_ptr<void>> m_listeners;
 };

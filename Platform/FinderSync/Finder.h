@@ -76,6 +76,8 @@ private:
 
     Window* frontWindow();
     void startPlugin(const Options&);
+    // The plug-in was switched on or off with pluginkit: it is loaded or dropped, as a Finder restart does.
+    void pluginElectionChanged(const Dictionary& payload);
     void pluginEvent(const std::string& event, const Dictionary& payload);
     void setFolders(const Dictionary& payload);
     void refreshFolders();
@@ -88,6 +90,8 @@ private:
     std::vector<Window> m_windows; // front to back
     std::unique_ptr<FinderSyncPluginProcess> m_plugin;
     std::string m_pluginError;
+    Options m_options;
+    std::string m_pluginIdentifier;
     std::vector<std::shared_ptr<void>> m_listeners;
     NSObjectRef m_revealObserver;
     std::optional<Dictionary> m_sidebarArguments;

@@ -13,6 +13,7 @@
 
 class Config;
 class GuideWindowController;
+class StatusManager;
 
 // The application's coordinator: the start gate, the first-run guide and the continuation of the start, the
 // one settings record with its saving, and the dispatch of the menu's hand-off URLs to the executors. One
@@ -33,6 +34,8 @@ public:
     void setConfig(std::shared_ptr<Config> config) { m_config = std::move(config); }
     const std::shared_ptr<GuideWindowController>& guideWc() const { return m_guideWc; }
     const std::function<void()>& guideCompletionHandler() const { return m_guideCompletionHandler; }
+    // The status item and the settings window; made on first use.
+    const std::shared_ptr<StatusManager>& status();
 
     // False when the other edition is installed: a modal alert then ends the application.
     bool canStart();
@@ -70,5 +73,6 @@ private:
     std::shared_ptr<Config> m_config;
     std::shared_ptr<GuideWindowController> m_guideWc;
     std::function<void()> m_guideCompletionHandler;
+    std::shared_ptr<StatusManager> m_status;
     HandOffExecutors m_executors { HandOffExecutors::standard() };
 };
