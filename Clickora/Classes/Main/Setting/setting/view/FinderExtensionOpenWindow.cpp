@@ -12,15 +12,15 @@ FinderExtensionOpenWindow::FinderExtensionOpenWindow()
     setTitleVisibility(NSWindowTitleVisibility::hidden);
     setTitlebarAppearsTransparent(true);
     setLevel(NSModalPanelWindowLevel);
-    for (auto kind : { NSWindowButton::closeButton, NSWindowButton::miniaturizeButton, NSWindowButton::zoomButton })
-        if (auto button = standardWindowButton(kind))
-            button->setHidden(true);
 }
 
 std::shared_ptr<FinderExtensionOpenWindow> FinderExtensionOpenWindow::make()
 {
     auto window = std::make_shared<FinderExtensionOpenWindow>();
     window->setContentViewController(window->m_vc);
+    for (auto kind : { NSWindowButton::closeButton, NSWindowButton::miniaturizeButton, NSWindowButton::zoomButton })
+        if (auto button = window->standardWindowButton(kind))
+            button->setHidden(true);
     return window;
 }
 
