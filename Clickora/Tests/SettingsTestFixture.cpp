@@ -7,6 +7,7 @@
 #include "NSBitmapImageRep.h"
 #include "NSEvent.h"
 #include "NSMenuItem.h"
+#include "NSTableView.h"
 #include "NSURL.h"
 #include "NSView.h"
 #include "NSWindow.h"
@@ -70,6 +71,25 @@ bool SettingsTest::click(const NSView& view)
     return landed;
 }
 
+void SettingsTest::dragRow(NSTableView& table, long fromRow, long dropRow)
+{
+    NSRect column = table.rectOfColumn(1);
+    NSRect from = table.rectOfRow(fromRow);
+    NSPoint start = driver().pointInWindow(table, NSPoint { CGRectGetMidX(column), CGRectGetMidY(from) });
+    NSPoint end;
+    if (dropRow >= table.numberOfRows()) {
+        NSRect last = table.rectOfRow(table.numberOfRows() - 1);
+        end = driver().pointInWindow(table, NSPoint { CGRectGetMidX(column), CGRectGetMaxY(last) - 1 });
+    } else {
+        end = driver().pointInWindow(table, NSPoint { CGRectGetMidX(column), table.rectOfRow(dropRow).origin.y + 1 });
+    }
+    driver().sendEvent({ .type = NSEventType::leftMouseDown, .locationInWindow = start, .clickCount = 1 });
+    driver().sendEvent({ .type = NSEventType::leftMouseDragged, .locationInWindow = { start.x + 4, start.y - 4 } });
+    driver().sendEvent({ .type = NSEventType::leftMouseDragged, .locationInWindow = end });
+    driver().sendEvent({ .type = NSEventType::leftMouseUp, .locationInWindow = end, .clickCount = 1 });
+    layout();
+}
+
 Config& SettingsTest::config() { return *AppManager::shared()->config(); }
 
 std::shared_ptr<Config> SettingsTest::storedGroupConfig() const
@@ -80,27 +100,31 @@ std::shared_ptr<Config> SettingsTest::storedGroupConfig() const
     return std::make_shared<Config>(*stored->dictionary());
 }
 
-std::vector<std::string> SettingsTest::pluginMenuTitles(const std::string& submenu) const
+namespace {
+
+void collectTitles(const NSMenu& menu, const std::string& prefix, std::vector<std::string>& titles)
+{
+    for (auto& item : menu.items()) {
+        if (item->isSeparatorItem())
+            continue;
+        titles.push_back(prefix + item->title());
+        if (item->submenu())
+            collectTitles(*item->submenu(), prefix + item->title() + " › ", titles);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> SettingsTest::pluginMenuTitles() const
 {
     auto builder = makeObject<RightMenu>();
     builder->setConfig(storedGroupConfig());
-    auto file = ModelTestEnvironment::home() + "/menu-file.txt";
+    auto file = ModelTestEnvironment::home() + "/menu-file.png";
     std::ofstream(file) << "x";
     auto menu = builder->menuForSelectedFileUrls({ NSURL::fileURLWithPath(file) }, true, false, -1, nullptr);
     std::vector<std::string> titles;
-    if (!menu)
-        return titles;
-    auto items = menu->items();
-    if (!submenu.empty()) {
-        auto found = std::find_if(items.begin(), items.end(), [&](auto& item) { return item->title() == submenu; });
-        if (found == items.end() || !(*found)->submenu())
-            return titles;
-        items = (*found)->submenu()->items();
-    }
-    for (auto& item : items) {
-        if (!item->isSeparatorItem())
-            titles.push_back(item->title());
-    }
+    if (menu)
+        collectTitles(*menu, "", titles);
     return titles;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class NSTableView;
 class NSWindow;
 class SettingWindowController;
 
@@ -31,11 +32,14 @@ protected:
     bool click(const NSView&);
     void layout();
     Config& config();
+    // Presses on the row's icon column (column 1), drags and releases above the drop row, as a user does.
+    void dragRow(NSTableView&, long fromRow, long dropRow);
 
     // The record the plug-in reads: the group suite's "config".
     std::shared_ptr<Config> storedGroupConfig() const;
-    // The item titles of the plug-in's menu for items, built from the stored group copy for one file.
-    std::vector<std::string> pluginMenuTitles(const std::string& submenu = {}) const;
+    // The item titles of the plug-in's menu for items, built from the stored group copy for one file: every
+    // item at every depth, a submenu's items as "Parent › Child".
+    std::vector<std::string> pluginMenuTitles() const;
     // The number of saves since the last call ("保存最新配置信息到本地" lines).
     std::size_t takeSaves();
     // A PNG file of the given pixel size in the home folder.
