@@ -62,7 +62,7 @@ void BM_ShowSettingToFirstToolboxFrame(benchmark::State& state)
         benchmark::DoNotOptimize(rep);
         state.PauseTiming();
         manager->status()->settingWc()->window()->orderOut();
-        environment().clock->runUntilIdle();
+        environment().clock->advance(1);
         state.ResumeTiming();
     }
     state.counters["tools"] = double(ToolModel::defaultList().size());
@@ -88,7 +88,7 @@ void BM_SwitchBetweenBuiltPages(benchmark::State& state)
         tab = tab == 5 ? 4 : 5;
     }
     window->orderOut();
-    environment().clock->runUntilIdle();
+    environment().clock->advance(1);
     AppManager::resetSharedForTesting();
 }
 BENCHMARK(BM_SwitchBetweenBuiltPages)->Unit(benchmark::kMillisecond);

@@ -48,7 +48,8 @@ bool renderSettings(const std::filesystem::path& folder, const std::string& lang
     auto window = status->settingWc()->window();
     for (auto [appearance, suffix] :
         { std::pair { NSAppearanceNameAqua, "light" }, std::pair { NSAppearanceNameDarkAqua, "dark" } }) {
-        window->setAppearance(NSAppearance::appearanceNamed(appearance));
+        // The application's appearance, which the window and its sheets follow.
+        NSApp()->setAppearance(NSAppearance::appearanceNamed(appearance));
         for (auto& page : kPages) {
             status->showSetting(page.tab);
             ok &= write(*window, folder / ("settings-" + language + "-" + page.name + "-" + suffix + ".png"));
@@ -60,7 +61,7 @@ bool renderSettings(const std::filesystem::path& folder, const std::string& lang
     status->settingWc()->settingVc()->showExtensionPrompt();
     clock.advance(2);
     ok &= write(*window, folder / ("settings-" + language + "-extension-prompt-dark.png"));
-    window->setAppearance(NSAppearance::appearanceNamed(NSAppearanceNameAqua));
+    NSApp()->setAppearance(NSAppearance::appearanceNamed(NSAppearanceNameAqua));
     clock.advance(5);
     ok &= write(*window, folder / ("settings-" + language + "-extension-prompt-light.png"));
     if (auto sheet = window->attachedSheet())

@@ -24,31 +24,30 @@ namespace {
 
     void convolve(cairo_surface_t* surface, double radius);
 
+    // Paints the source over the whole target, scaled to fit, replacing what was there.
+    void paintScaled(cairo_surface_t* target, cairo_surface_t* source, cairo_filter_t filter)
+    {
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, double(cairo_image_surface_get_width(target)) / cairo_image_surface_get_width(source),
+            double(cairo_image_surface_get_height(target)) / cairo_image_surface_get_height(source));
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+
     // Blurs through an image scaled down so that the radius becomes small, then scales the result back up.
     void blurReduced(cairo_surface_t* surface, double radius)
     {
         double factor = radius / kDirectRadius;
         int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-        int smallWidth = std::max(1, int(std::ceil(width / factor))),
-            smallHeight = std::max(1, int(std::ceil(height / factor)));
-        cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
-        cairo_t* down = cairo_create(reduced);
-        cairo_scale(down, double(smallWidth) / width, double(smallHeight) / height);
-        cairo_set_source_surface(down, surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(down), CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(cairo_get_source(down), CAIRO_EXTEND_PAD);
-        cairo_set_operator(down, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(down);
-        cairo_destroy(down);
+        cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+            std::max(1, int(std::ceil(width / factor))), std::max(1, int(std::ceil(height / factor))));
+        paintScaled(reduced, surface, CAIRO_FILTER_GOOD);
         convolve(reduced, kDirectRadius);
-        cairo_t* up = cairo_create(surface);
-        cairo_scale(up, double(width) / smallWidth, double(height) / smallHeight);
-        cairo_set_source_surface(up, reduced, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(up), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(up), CAIRO_EXTEND_PAD);
-        cairo_set_operator(up, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(up);
-        cairo_destroy(up);
+        paintScaled(surface, reduced, CAIRO_FILTER_BILINEAR);
         cairo_surface_destroy(reduced);
     }
 
@@ -130,6 +129,15 @@ void blurBehind(cairo_t* cr, const CGRect& rect, double radius)
     cairo_surface_flush(target);
     int stride = cairo_image_surface_get_stride(target);
     unsigned char* data = cairo_image_surface_get_data(target);
+    // A blur of one uniform colour (nothing behind, or a flat backdrop) changes nothing.
+    auto first = *reinterpret_cast<const uint32_t*>(data + t * stride + l * 4);
+    bool uniform = true;
+    for (int row = t; row < b && uniform; ++row) {
+        auto* pixels = reinterpret_cast<const uint32_t*>(data + row * stride) + l;
+        uniform = std::all_of(pixels, pixels + (r - l), [first](uint32_t pixel) { return pixel == first; });
+    }
+    if (uniform)
+        return;
     cairo_surface_t* region = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
     int regionStride = cairo_image_surface_get_stride(region);
     unsigned char* regionData = cairo_image_surface_get_data(region);

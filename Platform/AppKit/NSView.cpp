@@ -560,9 +560,19 @@ void NSView::displayInContext(NSGraphicsContext& context)
         m_layer->clipToRoundedRect(context, m_bounds);
     }
     drawSelf();
+    // Subviews wholly outside the clip (rows scrolled out of a clip view, say) draw nothing and are skipped;
+    // one whose layer may draw outside its frame (a shadow, a transform) is always drawn.
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    CGRect clipRect { { clipLeft, clipTop }, { clipRight - clipLeft, clipBottom - clipTop } };
     auto subviews = m_subviews;
-    for (auto& subview : subviews)
+    for (auto& subview : subviews) {
+        auto& layer = subview->m_layer;
+        bool staysInFrame = !layer || (!(layer->shadowOpacity() > 0) && CATransform3DIsIdentity(layer->transform()));
+        if (staysInFrame && !CGRectIntersectsRect(subview->m_frame, clipRect))
+            continue;
         subview->displayInContext(context);
+    }
     if (clip)
         cairo_restore(cr);
     if (shadowOpacity) {

@@ -4,8 +4,10 @@
 #include "NSAlert+Extensions.h"
 #include "NSButton.h"
 #include "NSColor.h"
+#include "NSDraggingInfo.h"
 #include "NSScrollView.h"
 #include "NewCheckHeadView.h"
+#include "QZLog.h"
 #include "String+Size.h"
 #include "StringLocal.h"
 #include "TableRowReorder.h"
@@ -97,6 +99,25 @@ void showAllEnabled(NewCheckHeadView& view, bool allEnabled)
 unsigned validateDrop(NSTableViewDropOperation operation)
 {
     return operation == NSTableViewDropOperation::above ? NSDragOperationMove : NSDragOperationNone;
+}
+
+bool writeDraggedRows(const NSIndexSet& rows, DragPasteboard& pasteboard, const std::string& logPrefix)
+{
+    std::string error;
+    if (!TableRowReorder::write(rows, pasteboard, error))
+        QZLOG(logPrefix + "拖拽失败: " + error);
+    return true;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> droppedMove(
+    NSDraggingInfo& info, long row, std::size_t count, const std::string& logPrefix)
+{
+    auto read = TableRowReorder::read(*info.draggingPasteboard());
+    if (read.status == TableRowReorder::ReadStatus::unreadable)
+        QZLOG(logPrefix + "解析拖拽数据失败: " + read.error);
+    if (read.status != TableRowReorder::ReadStatus::rows)
+        return std::nullopt;
+    return TableRowReorder::move(read.rows, row, count);
 }
 
 void confirmReset(const std::shared_ptr<NSWindow>& window, std::function<void()> reset)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class NSScrollView;
@@ -48,6 +49,20 @@ void showAllEnabled(NewCheckHeadView&, bool allEnabled);
 
 // A drop between rows is a move, a drop onto a row is refused.
 unsigned validateDrop(NSTableViewDropOperation);
+// Puts the dragged rows on the drag pasteboard under the private type; a failure is logged after the page's
+// prefix ("工具箱 ") and the drag still starts.
+bool writeDraggedRows(const NSIndexSet&, DragPasteboard&, const std::string& logPrefix);
+// The move (from, to) a drop above `row` asks of a list of `count` rows; none refuses it. Unreadable drag data
+// is logged after the page's prefix.
+std::optional<std::pair<std::size_t, std::size_t>> droppedMove(
+    NSDraggingInfo&, long row, std::size_t count, const std::string& logPrefix);
+// Takes the entry at `from` out of the list and puts it at `to`.
+template <typename List> void moveEntry(List& list, std::size_t from, std::size_t to)
+{
+    auto entry = list[from];
+    list.erase(list.begin() + long(from));
+    list.insert(list.begin() + long(to), entry);
+}
 
 // Asks "Kind tips" / "Reset page content" as a sheet on the window; `reset` runs on "Sure".
 void confirmReset(const std::shared_ptr<NSWindow>&, std::function<void()> reset);

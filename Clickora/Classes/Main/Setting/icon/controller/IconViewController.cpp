@@ -28,7 +28,6 @@
 #include "Selector.h"
 #include "SettingPageLinks.h"
 #include "StringLocal.h"
-#include "TableRowReorder.h"
 
 #include <algorithm>
 #include <limits>
@@ -296,10 +295,7 @@ void IconViewController::tableViewSelectionDidChange(const std::shared_ptr<NSNot
 
 bool IconViewController::writeRowsWithIndexes(NSTableView&, const NSIndexSet& rows, DragPasteboard& pasteboard)
 {
-    std::string error;
-    if (!TableRowReorder::write(rows, pasteboard, error))
-        QZLOG("文件(夹)图标 拖拽失败: " + error);
-    return true;
+    return ListPage::writeDraggedRows(rows, pasteboard, "文件(夹)图标 ");
 }
 
 unsigned IconViewController::validateDrop(NSTableView&, NSDraggingInfo&, long&, NSTableViewDropOperation& operation)
@@ -310,17 +306,10 @@ unsigned IconViewController::validateDrop(NSTableView&, NSDraggingInfo&, long&, 
 bool IconViewController::acceptDrop(NSTableView&, NSDraggingInfo& info, long row, NSTableViewDropOperation)
 {
     auto config = AppManager::shared()->config();
-    auto read = TableRowReorder::read(*info.draggingPasteboard());
-    if (read.status == TableRowReorder::ReadStatus::unreadable)
-        QZLOG("文件(夹)图标 解析拖拽数据失败: " + read.error);
-    if (!config || read.status != TableRowReorder::ReadStatus::rows)
+    auto move = ListPage::droppedMove(info, row, m_dataArr.size(), "文件(夹)图标 ");
+    if (!config || !move)
         return false;
-    auto move = TableRowReorder::move(read.rows, row, m_dataArr.size());
-    if (!move)
-        return false;
-    auto icon = m_dataArr[move->first];
-    m_dataArr.erase(m_dataArr.begin() + long(move->first));
-    m_dataArr.insert(m_dataArr.begin() + long(move->second), icon);
+    ListPage::moveEntry(m_dataArr, move->first, move->second);
     tableView()->reloadData();
     config->setFileIconList(m_dataArr);
     return true;

@@ -26,7 +26,6 @@
 #include "ServiceToolModel.h"
 #include "SettingPageLinks.h"
 #include "StringLocal.h"
-#include "TableRowReorder.h"
 #include "TextFormat.h"
 #include "ToolCheckView.h"
 #include "ToolIconView.h"
@@ -468,10 +467,7 @@ void ToolViewController::tableViewSelectionDidChange(const std::shared_ptr<NSNot
 
 bool ToolViewController::writeRowsWithIndexes(NSTableView&, const NSIndexSet& rows, DragPasteboard& pasteboard)
 {
-    std::string error;
-    if (!TableRowReorder::write(rows, pasteboard, error))
-        QZLOG("工具箱 拖拽失败: " + error);
-    return true;
+    return ListPage::writeDraggedRows(rows, pasteboard, "工具箱 ");
 }
 
 unsigned ToolViewController::validateDrop(NSTableView&, NSDraggingInfo&, long&, NSTableViewDropOperation& operation)
@@ -482,21 +478,14 @@ unsigned ToolViewController::validateDrop(NSTableView&, NSDraggingInfo&, long&, 
 bool ToolViewController::acceptDrop(NSTableView&, NSDraggingInfo& info, long row, NSTableViewDropOperation)
 {
     auto config = AppManager::shared()->config();
-    auto read = TableRowReorder::read(*info.draggingPasteboard());
-    if (read.status == TableRowReorder::ReadStatus::unreadable)
-        QZLOG("工具箱 解析拖拽数据失败: " + read.error);
-    if (!config || read.status != TableRowReorder::ReadStatus::rows)
-        return false;
-    auto move = TableRowReorder::move(read.rows, row, m_dataArr.size());
-    if (!move)
+    auto move = ListPage::droppedMove(info, row, m_dataArr.size(), "工具箱 ");
+    if (!config || !move)
         return false;
     auto [from, to] = *move;
     // Service entries neither move nor let another entry take their place.
     if (isService(m_dataArr[from]) || isService(m_dataArr[to]))
         return false;
-    auto tool = m_dataArr[from];
-    m_dataArr.erase(m_dataArr.begin() + long(from));
-    m_dataArr.insert(m_dataArr.begin() + long(to), tool);
+    ListPage::moveEntry(m_dataArr, from, to);
     tableView()->reloadData();
     config->setToolboxList(m_dataArr);
     QZLOG("工具箱 拖拽排序");
