@@ -8,24 +8,17 @@
 #include "ManualClock.h"
 #include "NSAppearance.h"
 #include "NSApplication.h"
-#include "NSBundle.h"
 #include "NSProcessInfo.h"
-#include "NSRunLoop.h"
-#include "NSView.h"
 #include "NSWindow.h"
+#include "RenderProgram.h"
 #include "SettingViewController.h"
 #include "SettingWindowController.h"
 #include "StatusManager.h"
-#include "TemporaryDirectory.h"
-#include "WindowRenderer.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
-
-constexpr CGFloat kScale = 2;
 
 struct Page {
     long tab;
@@ -33,17 +26,10 @@ struct Page {
 };
 const Page kPages[] = { { 0, "general" }, { 4, "file-icon" }, { 5, "toolbox" } };
 
-bool write(NSWindow& window, const std::filesystem::path& path)
-{
-    window.contentView()->layoutSubtreeIfNeeded();
-    bool written = WindowRenderer::renderToPNG(window, path.string(), { .scale = kScale });
-    std::printf("%s %s\n", written ? "wrote" : "FAILED", path.c_str());
-    return written;
-}
-
 bool renderSettings(const std::filesystem::path& folder, const std::string& language, ManualClock& clock)
 {
     bool ok = true;
+    AppManager::shared()->setConfig(std::make_shared<Config>());
     auto status = AppManager::shared()->status();
     auto window = status->settingWc()->window();
     for (auto [appearance, suffix] :
@@ -52,7 +38,7 @@ bool renderSettings(const std::filesystem::path& folder, const std::string& lang
         NSApp()->setAppearance(NSAppearance::appearanceNamed(appearance));
         for (auto& page : kPages) {
             status->showSetting(page.tab);
-            ok &= write(*window, folder / ("settings-" + language + "-" + page.name + "-" + suffix + ".png"));
+            ok &= writeWindowPNG(*window, folder / ("settings-" + language + "-" + page.name + "-" + suffix + ".png"));
         }
     }
     // The prompt of the systems that enable the extension in Terminal, during and after its countdown.
@@ -60,45 +46,18 @@ bool renderSettings(const std::filesystem::path& folder, const std::string& lang
     status->showSetting(5);
     status->settingWc()->settingVc()->showExtensionPrompt();
     clock.advance(2);
-    ok &= write(*window, folder / ("settings-" + language + "-extension-prompt-dark.png"));
+    ok &= writeWindowPNG(*window, folder / ("settings-" + language + "-extension-prompt-dark.png"));
     NSApp()->setAppearance(NSAppearance::appearanceNamed(NSAppearanceNameAqua));
     clock.advance(5);
-    ok &= write(*window, folder / ("settings-" + language + "-extension-prompt-light.png"));
+    ok &= writeWindowPNG(*window, folder / ("settings-" + language + "-extension-prompt-light.png"));
     if (auto sheet = window->attachedSheet())
         window->endSheet(sheet);
     window->orderOut();
+    clock.advance(1);
+    AppManager::resetSharedForTesting();
     return ok;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output folder> [language]\n", argv[0]);
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
-
-    auto clock = std::make_shared<ManualClock>();
-    Clock::install(clock);
-    NSRunLoop::resetMainRunLoopForTesting();
-    std::string language = argc == 3 ? argv[2] : "en";
-    ScopedPlatformHome home;
-    ScopedEnvironment chosen("LANGUAGE", language.c_str());
-    NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
-    AppManager::shared()->setConfig(std::make_shared<Config>());
-
-    bool ok = renderSettings(folder, language, *clock);
-    clock->advance(1);
-    AppManager::resetSharedForTesting();
-    NSRunLoop::resetMainRunLoopForTesting();
-    NSBundle::setMainBundlePathForTesting(std::nullopt);
-    return ok ? 0 : 1;
-}
+int main(int argc, char** argv) { return runRenderProgram(argc, argv, renderSettings); }

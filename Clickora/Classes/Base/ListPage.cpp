@@ -56,7 +56,7 @@ std::shared_ptr<BaseTableView> makeTable(const std::vector<Column>& columns, CGF
         // A column without a width of its own keeps the default (it takes the table's remaining width).
         if (column.width) {
             tableColumn->setWidth(*column.width);
-            tableColumn->setResizingMask(column.resizesWithTable ? NSTableColumnAutoresizingMask : 0);
+            tableColumn->setResizingMask(column.resizesWithTable ? unsigned(NSTableColumnAutoresizingMask) : 0u);
         }
         table->addTableColumn(tableColumn);
     }
