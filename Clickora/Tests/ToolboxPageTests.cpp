@@ -91,6 +91,22 @@ protected:
         m_bundles.push_back(path);
         return path;
     }
+    // How many submenus deep the item with that title stands in the plug-in's next menu; -1 when absent.
+    long depthInMenu(const std::string& title) const
+    {
+        auto suffix = " › " + title;
+        for (auto& path : pluginMenuTitles()) {
+            bool endsWith
+                = path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+            if (path == title || endsWith) {
+                long depth = 0;
+                for (std::size_t at = path.find("›"); at != std::string::npos; at = path.find("›", at + 1))
+                    ++depth;
+                return depth;
+            }
+        }
+        return -1;
+    }
     std::vector<std::string> m_bundles;
 };
 
@@ -110,6 +126,8 @@ TEST_F(ToolboxPageTest, FlagBoxesShowAndStoreTheirSettings)
         { *page.mergeImageFormatBtn(), &Config::shouldMergeImageFormatMenuItems, true },
         { *page.mergeOpenInBtn(), &Config::shouldMergeOpenInAppMenuItems, false },
     };
+    auto copyPathDepth = depthInMenu(String::local("Copy Path"));
+    ASSERT_GE(copyPathDepth, 0);
     for (auto& test : cases) {
         SCOPED_TRACE(test.box.title());
         EXPECT_EQ(test.box.state() == NSControlStateValueOn, test.shown);
@@ -117,10 +135,8 @@ TEST_F(ToolboxPageTest, FlagBoxesShowAndStoreTheirSettings)
         EXPECT_EQ((config().*test.flag)(), !test.shown);
         EXPECT_EQ((storedGroupConfig().get()->*test.flag)(), !test.shown);
     }
-    // Merged Finder tools move into one submenu of the next menu.
-    auto copyPath = String::local("Copy Path");
-    auto titles = pluginMenuTitles();
-    EXPECT_THAT(titles, Not(Contains(EndsWith(String::local("Clickora") + " › " + copyPath))));
+    // Merged Finder tools move one submenu deeper in the next menu.
+    EXPECT_EQ(depthInMenu(String::local("Copy Path")), copyPathDepth + 1);
 }
 
 TEST_F(ToolboxPageTest, RowCheckBoxesSwitchToolsInTheNextMenu)
