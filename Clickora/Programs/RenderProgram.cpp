@@ -9,6 +9,7 @@
 #include "WindowRenderer.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool writeWindowPNG(NSWindow& window, const std::filesystem::path& path)
 {
@@ -20,9 +21,10 @@ bool writeWindowPNG(NSWindow& window, const std::filesystem::path& path)
 
 int runRenderProgram(int argc, char** argv, const RenderWindows& render)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output folder> [language]\n", argv[0]);
-        return 2;
+    bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || (argc != 2 && argc != 3) || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr, "usage: %s <output folder> [language]\n", argv[0]);
+        return help ? 0 : 2;
     }
     std::filesystem::path folder = argv[1];
     std::error_code error;
