@@ -1,5 +1,7 @@
 #include "CALayer.h"
 
+#include "GaussianBlur.h"
+
 #include "CATransaction.h"
 #include "Clock.h"
 #include "DispatchQueue.h"
@@ -11,6 +13,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <fmt/format.h>
+#include <functional>
 
 namespace {
 
@@ -235,6 +238,59 @@ void CALayer::clipToRoundedRect(NSGraphicsContext& context, const CGRect& rect) 
     cairo_clip(cr);
 }
 
+namespace {
+
+// Paints the shape (drawn by `fill` in the current user space) as a blurred shadow of the layer.
+void paintShadow(cairo_t* cr, const CGRect& rect, const CGColor& color, float opacity, CGFloat radius, CGSize offset,
+    bool flipped, const std::function<void(cairo_t*)>& fill)
+{
+    // The offset is upward in an unflipped drawing, as on the platform.
+    CGFloat dy = flipped ? -offset.height : offset.height;
+    CGFloat pad = std::max<CGFloat>(radius * 2, 0) + 1;
+    CGRect box = CGRectInset(CGRectOffset(rect, offset.width, dy), -pad, -pad);
+    double scale = GaussianBlur::deviceScale(cr);
+    int width = int(std::ceil(box.size.width * scale)), height = int(std::ceil(box.size.height * scale));
+    if (width <= 0 || height <= 0)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* shadow = cairo_create(surface);
+    cairo_scale(shadow, scale, scale);
+    cairo_translate(shadow, -box.origin.x + offset.width, -box.origin.y + dy);
+    cairo_set_source_rgba(shadow, color.red, color.green, color.blue, color.alpha * opacity);
+    fill(shadow);
+    cairo_destroy(shadow);
+    GaussianBlur::blurImageSurface(surface, radius * scale);
+    cairo_save(cr);
+    cairo_translate(cr, box.origin.x, box.origin.y);
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace
+
+void CALayer::renderShadow(NSGraphicsContext& context, const CGRect& rect) const
+{
+    if (!m_shadowColor || !(m_shadowOpacity > 0) || m_shadowColor->alpha <= 0 || CGRectIsEmpty(rect))
+        return;
+    paintShadow(context.cairo(), rect, *m_shadowColor, m_shadowOpacity, m_shadowRadius, m_shadowOffset,
+        context.isFlipped(), [&](cairo_t* cr) {
+            addRoundedRect(cr, rect, m_cornerRadius, m_maskedCorners);
+            cairo_fill(cr);
+        });
+}
+
+void CALayer::renderShadowOfDrawing(NSGraphicsContext& context, const CGRect& rect, cairo_pattern_t* drawing) const
+{
+    if (!m_shadowColor || !(m_shadowOpacity > 0) || m_shadowColor->alpha <= 0 || CGRectIsEmpty(rect) || !drawing)
+        return;
+    // The group's pattern is placed in the user space it was drawn in, which the shadow context keeps.
+    paintShadow(context.cairo(), rect, *m_shadowColor, m_shadowOpacity, m_shadowRadius, m_shadowOffset,
+        context.isFlipped(), [&](cairo_t* cr) { cairo_mask(cr, drawing); });
+}
+
 void CALayer::renderInContext(NSGraphicsContext& context)
 {
     if (m_hidden || !(m_opacity > 0))
@@ -257,6 +313,7 @@ void CALayer::renderInContext(NSGraphicsContext& context)
         cairo_push_group(cr);
 
     CGRect box = m_bounds;
+    renderShadow(context, box);
     cairo_save(cr);
     if (m_masksToBounds)
         clipToRoundedRect(context, box);

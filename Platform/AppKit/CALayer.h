@@ -15,6 +15,7 @@
 
 class CALayer;
 class NSGraphicsContext;
+typedef struct _cairo_pattern cairo_pattern_t;
 class NSImage;
 
 using CACornerMask = std::uint32_t;
@@ -125,6 +126,12 @@ public:
     // Narrows the context's clip to the rectangle with this layer's rounded corners (corner radius and masked
     // corners), as masksToBounds clips the layer's content.
     void clipToRoundedRect(NSGraphicsContext&, const CGRect&) const;
+    // Draws the layer's shadow (its rounded bounds in the shadow colour and opacity, offset and blurred by the
+    // radius) under the rectangle; nothing without a visible shadow.
+    void renderShadow(NSGraphicsContext&, const CGRect&) const;
+    // The same shadow shaped by what was drawn (a group's pattern, in the current user space) within the
+    // rectangle, as the platform shadows a layer by its composited alpha.
+    void renderShadowOfDrawing(NSGraphicsContext&, const CGRect&, cairo_pattern_t* drawing) const;
 
 private:
     struct Attached {

@@ -81,6 +81,10 @@ void NSApplication::finishLaunching()
     if (held)
         NSLog(fmt::format(
             "NSApplication: {} URL{} of the launch handed over before launching finished", held, held == 1 ? "" : "s"));
+    NSWorkspace::sharedWorkspace()->setReopenHandler([weakThis] {
+        if (auto application = weakThis.lock())
+            application->reopen();
+    });
     post(NSApplicationDidFinishLaunchingNotification);
 }
 
@@ -109,6 +113,15 @@ void NSApplication::receiveSessionEvents()
     }));
     m_sessionListeners.push_back(Session::addListener(
         "globalEvent", [keyEvent](const Dictionary& payload) { NSEvent::deliverGlobalEvent(keyEvent(payload)); }));
+}
+
+void NSApplication::reopen()
+{
+    bool hasVisibleWindows = false;
+    for (auto& window : windows())
+        hasVisibleWindows |= window && window->isVisible();
+    if (auto delegate = this->delegate())
+        delegate->applicationShouldHandleReopen(*this, hasVisibleWindows);
 }
 
 void NSApplication::run()

@@ -33,6 +33,8 @@ public:
     virtual void applicationWillFinishLaunching(const std::shared_ptr<NSNotification>&) { }
     virtual void applicationDidFinishLaunching(const std::shared_ptr<NSNotification>&) { }
     virtual void applicationOpenURLs(NSApplication&, const std::vector<std::shared_ptr<NSURL>>&) { }
+    // The running application was opened again without URLs (its Dock icon clicked, launched once more).
+    virtual bool applicationShouldHandleReopen(NSApplication&, bool /*hasVisibleWindows*/) { return true; }
     virtual NSApplicationTerminateReply applicationShouldTerminate(NSApplication&)
     {
         return NSApplicationTerminateReply::terminateNow;
@@ -72,6 +74,8 @@ public:
     void stop(const NSObjectRef& sender = nullptr);
     // Asks the delegate; when it agrees, announces termination and calls the exit handler.
     void terminate(const NSObjectRef& sender = nullptr);
+    // The application was opened again while running: the delegate hears it, with whether a window is shown.
+    void reopen();
     // The answer to a terminateLater reply.
     void replyToApplicationShouldTerminate(bool shouldTerminate);
     // What ends the process after termination was announced (std::exit(0) unless replaced).

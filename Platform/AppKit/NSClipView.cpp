@@ -8,6 +8,8 @@
 NSClipView::NSClipView(const NSRect& frame)
     : NSView(frame)
 {
+    // What lies outside the visible part of the document is not drawn.
+    setWantsLayer(true);
 }
 
 void NSClipView::setDocumentView(std::shared_ptr<NSView> view)

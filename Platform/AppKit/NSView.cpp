@@ -1,8 +1,10 @@
 #include "NSView.h"
 
 #include "CALayer.h"
+#include "CAShapeLayer.h"
 #include "NSAppearance.h"
 #include "NSApplication.h"
+#include "NSBezierPath.h"
 #include "NSBitmapImageRep.h"
 #include "NSGestureRecognizer.h"
 #include "NSGraphicsContext.h"
@@ -448,6 +450,35 @@ void NSView::cacheDisplayInRect(const NSRect& rect, NSBitmapImageRep& rep)
         std::copy(drawn->pixels().begin(), drawn->pixels().end(), rep.bitmapData());
 }
 
+namespace {
+
+// A mask that is one opaque filled path and nothing else covers exactly what a clip to that path keeps; the
+// clip costs no offscreen group.
+bool masksLikeItsPath(const CALayer& mask)
+{
+    auto* shape = dynamic_cast<const CAShapeLayer*>(&mask);
+    return shape && shape->path() && !shape->path()->isEmpty() && shape->fillColor() && shape->fillColor()->alpha >= 1
+        && !(shape->strokeColor() && shape->strokeColor()->alpha > 0 && shape->lineWidth() > 0)
+        && shape->sublayers().empty() && !shape->contents() && !shape->backgroundColor() && shape->opacity() >= 1
+        && !shape->isHidden() && CATransform3DIsIdentity(shape->transform()) && shape->borderWidth() <= 0;
+}
+
+// Clips to the mask's path, placed as the mask is in the layer's coordinates (origin at the bounds origin).
+void clipToMaskPath(cairo_t* cr, const CAShapeLayer& mask, const CGRect& bounds)
+{
+    auto frame = mask.frame();
+    CGFloat dx = bounds.origin.x + frame.origin.x - mask.bounds().origin.x;
+    CGFloat dy = bounds.origin.y + frame.origin.y - mask.bounds().origin.y;
+    cairo_translate(cr, dx, dy);
+    mask.path()->bezierPath()->addToCairo(cr);
+    cairo_set_fill_rule(cr, mask.fillRule() == kCAFillRuleEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_translate(cr, -dx, -dy);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+} // namespace
+
 void NSView::displayInContext(NSGraphicsContext& context)
 {
     if (m_hidden || !(m_alphaValue > 0))
@@ -469,9 +500,13 @@ void NSView::displayInContext(NSGraphicsContext& context)
     bool fade = m_alphaValue < 1;
     if (fade)
         cairo_push_group(cr);
-    // The layer's mask covers the view's whole drawing, subviews included; it is applied once, below.
+    // The layer's mask covers the view's whole drawing, subviews included; it is applied once, below (or as a
+    // clip when it is one opaque path).
     auto mask = m_layer ? m_layer->mask() : nullptr;
-    if (mask)
+    bool maskAsClip = mask && masksLikeItsPath(*mask);
+    if (maskAsClip)
+        clipToMaskPath(cr, static_cast<const CAShapeLayer&>(*mask), m_bounds);
+    else if (mask)
         cairo_push_group(cr);
 
     auto appearance = effectiveAppearance();
@@ -510,20 +545,46 @@ void NSView::displayInContext(NSGraphicsContext& context)
         drawRect(m_bounds);
         context.restoreGraphicsState();
     };
-    drawSelf();
-
+    // A shadow follows what the view and its subviews draw: the drawing goes to a group first, its shadow is
+    // painted under it (the layer's own drawing then leaves the shadow out).
+    std::optional<float> shadowOpacity;
+    if (m_layer && m_layer->shadowOpacity() > 0 && m_layer->shadowColor()) {
+        shadowOpacity = m_layer->shadowOpacity();
+        m_layer->setShadowOpacity(0);
+        cairo_push_group(cr);
+    }
+    // A layer that masks to its bounds clips the view's own drawing and its subviews to its rounded corners.
     bool clip = m_layer && m_layer->masksToBounds();
     if (clip) {
         cairo_save(cr);
         m_layer->clipToRoundedRect(context, m_bounds);
     }
+    drawSelf();
+    // Subviews wholly outside the clip (rows scrolled out of a clip view, say) draw nothing and are skipped;
+    // one whose layer may draw outside its frame (a shadow, a transform) is always drawn.
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    CGRect clipRect { { clipLeft, clipTop }, { clipRight - clipLeft, clipBottom - clipTop } };
     auto subviews = m_subviews;
-    for (auto& subview : subviews)
+    for (auto& subview : subviews) {
+        auto& layer = subview->m_layer;
+        bool staysInFrame = !layer || (!(layer->shadowOpacity() > 0) && CATransform3DIsIdentity(layer->transform()));
+        if (staysInFrame && !CGRectIntersectsRect(subview->m_frame, clipRect))
+            continue;
         subview->displayInContext(context);
+    }
     if (clip)
         cairo_restore(cr);
+    if (shadowOpacity) {
+        cairo_pattern_t* drawing = cairo_pop_group(cr);
+        m_layer->setShadowOpacity(*shadowOpacity);
+        m_layer->renderShadowOfDrawing(context, m_bounds, drawing);
+        cairo_set_source(cr, drawing);
+        cairo_paint(cr);
+        cairo_pattern_destroy(drawing);
+    }
 
-    if (mask) {
+    if (mask && !maskAsClip) {
         cairo_pattern_t* content = cairo_pop_group(cr);
         cairo_push_group(cr);
         // The mask is in the layer's coordinates, whose origin is the bounds origin.

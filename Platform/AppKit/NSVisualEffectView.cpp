@@ -1,5 +1,7 @@
 #include "NSVisualEffectView.h"
 
+#include "GaussianBlur.h"
+
 #include "NSAppearance.h"
 #include "NSGraphicsContext.h"
 
@@ -47,11 +49,19 @@ CGColor NSVisualEffectView::tintColor() const
     }
 }
 
+namespace {
+
+constexpr double kBlurRadius = 20;
+
+} // namespace
+
 void NSVisualEffectView::drawRect(const NSRect&)
 {
     auto context = NSGraphicsContext::currentContext();
     if (!context)
         return;
+    // What lies behind is blurred first, then tinted with the material.
+    GaussianBlur::blurBehind(context->cairo(), bounds(), kBlurRadius);
     context->saveGraphicsState();
     context->setFillColor(tintColor());
     context->fillRect(bounds());

@@ -89,6 +89,15 @@ NSWorkspace::NSWorkspace()
     // The shared workspace lives for the process; its listeners capture no owner.
     auto* self = this;
     m_listeners.push_back(Session::addListener("openURL", [self](const Dictionary& p) { self->receiveURL(p); }));
+    m_listeners.push_back(Session::addListener("reopen", [self](const Dictionary&) {
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(self->m_mutex);
+            handler = self->m_reopenHandler;
+        }
+        if (handler)
+            handler();
+    }));
     m_listeners.push_back(Session::addListener(
         "volumeMounted", [self](const Dictionary& p) { self->receiveVolume(NSWorkspaceDidMountNotification, p); }));
     m_listeners.push_back(Session::addListener(
@@ -125,6 +134,12 @@ std::size_t NSWorkspace::setOpenURLsHandler(OpenURLsHandler handler)
     if (!pending.empty())
         handler(pending);
     return pending.size();
+}
+
+void NSWorkspace::setReopenHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_reopenHandler = std::move(handler);
 }
 
 void NSWorkspace::receiveVolume(const NSNotificationName& name, const Dictionary& payload)

@@ -105,6 +105,8 @@ public:
     // Where URLs for this application go; URLs that arrived before are handed over at once (their number is
     // returned).
     std::size_t setOpenURLsHandler(OpenURLsHandler);
+    // Who hears that the running application was opened again without URLs.
+    void setReopenHandler(std::function<void()>);
 
     // Posts NSWorkspaceDidWakeNotification as the system does when the machine wakes.
     void postDidWakeForTesting();
@@ -116,6 +118,7 @@ private:
     std::shared_ptr<NSNotificationCenter> m_notificationCenter;
     std::mutex m_mutex;
     OpenURLsHandler m_openURLsHandler;
+    std::function<void()> m_reopenHandler;
     std::vector<std::shared_ptr<NSURL>> m_pendingURLs;
     std::vector<std::shared_ptr<void>> m_listeners;
 };

@@ -77,6 +77,9 @@ std::optional<std::string> PanelPresentation::refusalOf(const std::vector<std::s
         auto path = url->path();
         bool isDirectory = false;
         bool exists = fileManager.fileExistsAtPath(path, &isDirectory);
+        // A bundle the panel allows by its extension ("app") is chosen as one file, as packages are.
+        if (kind == Kind::open && isDirectory && !allowedFileTypes.empty() && isAllowedType(path, allowedFileTypes))
+            isDirectory = false;
         if (kind == Kind::save) {
             bool parentIsDirectory = false;
             auto parent = NSString::deletingLastPathComponent(path);

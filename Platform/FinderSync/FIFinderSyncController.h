@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 using NSURLList = std::vector<std::shared_ptr<NSURL>>;
@@ -26,9 +27,19 @@ public:
     // The folder the current menu is for; nullptr when there is none.
     std::shared_ptr<NSURL> targetedURL() const;
 
-    // Whether the user has enabled the plug-in; opens the plug-in management page.
+    // Whether the user has the main bundle's plug-ins in use (the session keeps what pluginkit elected; a
+    // plug-in nobody elected is in use, and so is every one when the session cannot be reached).
     static bool isExtensionEnabled();
+    // Asks the platform to open its extension settings (the session records the settings address).
     static void showExtensionManagementInterface();
+    static constexpr const char* kExtensionSettingsURL = "x-apple.systempreferences:com.apple.ExtensionsPreferences";
+
+    // The bundle identifiers of the plug-ins (Contents/PlugIns/*.appex) of an application bundle, sorted by path.
+    static std::vector<std::string> extensionIdentifiers(const std::string& bundlePath);
+    // The bundle identifier of one plug-in bundle; none when its information cannot be read.
+    static std::optional<std::string> extensionIdentifier(const std::string& extensionPath);
+    // Whether pluginkit left the plug-in with that identifier in use.
+    static bool isExtensionInUse(const std::string& identifier);
 
     // Host side: the state of the request being answered, and who hears of new monitored folders.
     void setSelection(std::optional<NSURLList> selected, std::shared_ptr<NSURL> targeted);

@@ -2,6 +2,7 @@
 
 #include "NSPasteboard.h"
 #include "NSServices.h"
+#include "FIFinderSyncController.h"
 
 #include "CGEvent.h"
 #include "Clock.h"
@@ -133,6 +134,8 @@ bool Finder::start(const Options& options, std::string* error)
     // The plug-in re-reads its folders itself on mount and unmount; the Finder asks it again.
     for (auto* name : { "volumeMounted", "volumeUnmounted" })
         m_listeners.push_back(Session::addListener(name, [this](const Dictionary&) { refreshFolders(); }));
+    m_listeners.push_back(Session::addListener(
+        "pluginElectionChanged", [this](const Dictionary& payload) { pluginElectionChanged(payload); }));
     m_revealObserver = NSDistributedNotificationCenter::defaultCenter()->addObserverForName(
         NSWorkspaceFileViewerSelectNotification, nullptr, nullptr, [this](const std::shared_ptr<NSNotification>& note) {
             auto* urls = note->userInfo() ? note->userInfo()->count("URLs") ? &note->userInfo()->at("URLs") : nullptr
@@ -163,6 +166,7 @@ bool Finder::restartPluginIfEnded()
 
 void Finder::startPlugin(const Options& options)
 {
+    m_options = options;
     auto executable = options.pluginPath;
     if (executable.empty() && !options.applicationPath.empty()) {
         executable = pluginOfApplication(options.applicationPath).value_or("");
@@ -188,6 +192,18 @@ void Finder::startPlugin(const Options& options)
         }
     }
     m_pluginExecutable = executable;
+    // A plug-in inside a bundle runs only while the user has it in use (pluginkit -e use).
+    auto bundle = fs::path(executable).parent_path().parent_path().parent_path();
+    m_pluginIdentifier.clear();
+    if (bundle.extension() == ".appex") {
+        m_pluginIdentifier = FIFinderSyncController::extensionIdentifier(bundle.string()).value_or("");
+        if (!m_pluginIdentifier.empty() && !FIFinderSyncController::isExtensionInUse(m_pluginIdentifier)) {
+            m_pluginError = "the plug-in " + m_pluginIdentifier + " is switched off (pluginkit -e use -i "
+                + m_pluginIdentifier + ")";
+            return;
+        }
+    }
+    m_pluginError.clear();
     m_plugin = FinderSyncPluginProcess::start(
         executable, [this](const std::string& event, const Dictionary& payload) { pluginEvent(event, payload); },
         [this] {
@@ -201,6 +217,24 @@ void Finder::startPlugin(const Options& options)
         &m_pluginError);
     // Answered once the principal object exists, so the Finder starts with the folders it chose.
     refreshFolders();
+}
+
+void Finder::pluginElectionChanged(const Dictionary& payload)
+{
+    auto* identifier = find(payload, "identifier");
+    auto* election = find(payload, "election");
+    if (m_pluginIdentifier.empty() || !identifier || identifier->toString() != m_pluginIdentifier || !election)
+        return;
+    if (election->toString() == std::optional<std::string>("ignore")) {
+        m_plugin.reset();
+        m_pluginError
+            = "the plug-in " + m_pluginIdentifier + " is switched off (pluginkit -e use -i " + m_pluginIdentifier + ")";
+        std::lock_guard lock(m_foldersMutex);
+        m_folders.clear();
+        ++m_generation;
+    } else if (!m_plugin) {
+        startPlugin(m_options);
+    }
 }
 
 // Runs on the plug-in line's reader thread.

@@ -97,6 +97,8 @@ private:
     void republishWindows();
     // Starts the plug-in again when it ended since the last request, as the platform does; true when it was.
     bool restartPluginIfEnded();
+    // The plug-in was switched on or off with pluginkit: it is loaded or dropped, as a Finder restart does.
+    void pluginElectionChanged(const Dictionary& payload);
     void pluginEvent(const std::string& event, const Dictionary& payload);
     void setFolders(const Dictionary& payload);
     void refreshFolders();
@@ -115,6 +117,7 @@ private:
     std::string m_pluginError;
     std::string m_pluginExecutable;
     std::optional<Dictionary> m_lastMenuArguments; // the last menu request, asked again after a restart
+    std::string m_pluginIdentifier;
     std::vector<std::shared_ptr<void>> m_listeners;
     NSObjectRef m_revealObserver;
     std::optional<Dictionary> m_placeArguments; // the last menu's, when it was about a place

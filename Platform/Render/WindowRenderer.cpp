@@ -5,6 +5,7 @@
 #include "NSBitmapImageRep.h"
 #include "NSColor.h"
 #include "NSGraphicsContext.h"
+#include "NSImage.h"
 #include "NSView.h"
 #include "NSWindow.h"
 #include "PNGWriter.h"
@@ -69,6 +70,17 @@ std::shared_ptr<NSBitmapImageRep> WindowRenderer::render(NSWindow& window, const
             frameView->displayInContext(context);
             if (rounded)
                 roundCorners(context, { {}, size });
+            // A sheet hangs from the top of its window's content, centred.
+            if (auto sheet = window.attachedSheet(); sheet && sheet->isVisible()) {
+                if (auto sheetRep = render(*sheet, options)) {
+                    NSSize sheetSize = sheet->frame().size;
+                    auto picture = makeObject<NSImage>(sheetSize);
+                    picture->addRepresentation(sheetRep);
+                    CGFloat top = (style & NSWindowStyleMaskTitled) ? NSWindow::kTitlebarHeight : 0;
+                    picture->drawInRect(
+                        { { (size.width - sheetSize.width) / 2, size.height - top - sheetSize.height }, sheetSize });
+                }
+            }
         });
 }
 

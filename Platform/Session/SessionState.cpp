@@ -175,6 +175,8 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "permission", &SessionState::permission },
         { "setPermission", &SessionState::setPermission },
         { "settingsURLs", &SessionState::settingsURLs },
+        { "pluginElection", &SessionState::pluginElection },
+        { "setPluginElection", &SessionState::setPluginElection },
         { "volumes", &SessionState::volumes },
         { "mountVolume", &SessionState::mountVolume },
         { "unmountVolume", &SessionState::unmountVolume },
@@ -573,6 +575,8 @@ SessionResult SessionState::launchApplication(std::uint64_t, const Dictionary& a
                 send(running->connection, "openURL", { { "url", Value(url) } });
             if (!background)
                 m_frontmost = running->pid;
+            if (urls.empty())
+                send(running->connection, "reopen", {});
             return { Value(Dictionary { { "pid", Value(std::int64_t(running->pid)) }, { "launched", Value(false) } }),
                 {} };
         }
@@ -1015,6 +1019,30 @@ SessionResult SessionState::setPermission(std::uint64_t, const Dictionary& argum
 SessionResult SessionState::settingsURLs(std::uint64_t, const Dictionary&)
 {
     return { Value(Array(m_settingsURLs.begin(), m_settingsURLs.end())), {} };
+}
+
+// MARK: Plug-in elections
+
+SessionResult SessionState::pluginElection(std::uint64_t, const Dictionary& arguments)
+{
+    auto found = m_pluginElections.find(text(arguments, "identifier").value_or(""));
+    return { Value(found == m_pluginElections.end() ? std::string("use") : found->second), {} };
+}
+
+// Every peer hears the change ("pluginElectionChanged"), so a host can load or drop the plug-in.
+SessionResult SessionState::setPluginElection(std::uint64_t, const Dictionary& arguments)
+{
+    auto identifier = text(arguments, "identifier").value_or("");
+    auto election = text(arguments, "election").value_or("");
+    if (identifier.empty())
+        return SessionResult::failure("missingIdentifier");
+    if (election != "use" && election != "ignore")
+        return SessionResult::failure("unknownElection");
+    m_pluginElections[identifier] = election;
+    for (auto& [connection, peer] : m_peers)
+        send(connection, "pluginElectionChanged",
+            { { "identifier", Value(identifier) }, { "election", Value(election) } });
+    return {};
 }
 
 SessionResult SessionState::volumes(std::uint64_t, const Dictionary&)

@@ -175,6 +175,8 @@ private:
     SessionResult permission(std::uint64_t, const Dictionary&);
     SessionResult setPermission(std::uint64_t, const Dictionary&);
     SessionResult settingsURLs(std::uint64_t, const Dictionary&);
+    SessionResult pluginElection(std::uint64_t, const Dictionary&);
+    SessionResult setPluginElection(std::uint64_t, const Dictionary&);
     SessionResult volumes(std::uint64_t, const Dictionary&);
     SessionResult mountVolume(std::uint64_t, const Dictionary&);
     SessionResult unmountVolume(std::uint64_t, const Dictionary&);
@@ -208,6 +210,8 @@ private:
     std::deque<InFlightEvent> m_events;
     std::uint64_t m_nextSerial { 1 };
     std::map<std::string, bool> m_permissions;
+    // The user's choice per plug-in identifier: "use" or "ignore"; a plug-in without one is in use.
+    std::map<std::string, std::string> m_pluginElections;
     std::vector<std::string> m_settingsURLs;
     std::vector<std::pair<std::string, std::string>> m_volumes; // path, name
     double m_alertVolume { 1.0 };

@@ -60,13 +60,50 @@ bool UIDriver::reaches(const NSView& view, std::optional<NSPoint> point) const
 {
     if (!m_window || view.window() != m_window)
         return false;
-    auto hit = m_window->hitTestWindowPoint(pointInWindow(view, point));
+    auto location = pointInWindow(view, point);
+    if (auto above = windowAt(location); above && above != m_window)
+        return false;
+    auto hit = m_window->hitTestWindowPoint(location);
     return hit && hit->isDescendantOf(&view);
+}
+
+std::shared_ptr<NSWindow> UIDriver::windowAt(NSPoint windowPoint) const
+{
+    NSPoint screen { m_window->frame().origin.x + windowPoint.x, m_window->frame().origin.y + windowPoint.y };
+    std::shared_ptr<NSWindow> found;
+    // The application lists its windows front to back; a higher level stands above every lower one.
+    for (auto& window : NSApp()->windows()) {
+        if (!window->isVisible() || window->ignoresMouseEvents() || !CGRectContainsPoint(window->frame(), screen))
+            continue;
+        if (!found || window->level() > found->level())
+            found = window;
+    }
+    return found;
 }
 
 void UIDriver::sendEvent(NSEvent::Options options)
 {
     options.window = m_window;
+    auto type = options.type;
+    bool press = type == NSEventType::leftMouseDown || type == NSEventType::rightMouseDown
+        || type == NSEventType::otherMouseDown;
+    bool follows = type == NSEventType::leftMouseDragged || type == NSEventType::rightMouseDragged
+        || type == NSEventType::otherMouseDragged || type == NSEventType::leftMouseUp
+        || type == NSEventType::rightMouseUp || type == NSEventType::otherMouseUp;
+    std::shared_ptr<NSWindow> target;
+    if (m_window && (press || follows || type == NSEventType::mouseMoved)) {
+        target = follows ? m_pressedWindow.lock() : nullptr;
+        if (!target)
+            target = windowAt(options.locationInWindow);
+        if (press)
+            m_pressedWindow = target ? target : m_window;
+    }
+    if (target && target != m_window) {
+        auto origin = m_window->frame().origin, other = target->frame().origin;
+        options.locationInWindow
+            = { options.locationInWindow.x + origin.x - other.x, options.locationInWindow.y + origin.y - other.y };
+        options.window = target;
+    }
     NSApp()->sendEvent(NSEvent::event(std::move(options)));
 }
 

@@ -16,9 +16,11 @@ class ScriptedPresenter;
 
 // Drives a window as a user would: every gesture becomes the events a person's input makes and goes through
 // the application's dispatch (local monitors, NSWindow::sendEvent, hit testing, the responder chain), so hidden,
-// disabled or mouse-ignoring views do not react. A click on a visible window that is not key first activates
-// it, as on the platform. Gestures that need a particular control (choosing a pop-up item, dragging a table
-// row, answering an alert) build on sendEvent/pointInWindow in their own helpers. Main thread.
+// disabled or mouse-ignoring views do not react. A press lands in the topmost visible window under the pointer
+// (a panel or overlay above the driven window takes it), and what follows it until the release goes to that
+// window. A click on a visible window that is not key first activates it, as on the platform. Gestures that need a
+// particular control (choosing a pop-up item, dragging a table row, answering an alert) build on
+// sendEvent/pointInWindow in their own helpers. Main thread.
 class UIDriver {
 public:
     explicit UIDriver(std::shared_ptr<NSWindow> window);
@@ -27,7 +29,7 @@ public:
 
     // The point in window base coordinates; the point is in the view's own coordinates (none: its centre).
     NSPoint pointInWindow(const NSView&, std::optional<NSPoint> point = std::nullopt) const;
-    // Whether a click at that point would land on the view or one of its subviews.
+    // Whether a click at that point would land on the view or one of its subviews (no window above it there).
     bool reaches(const NSView&, std::optional<NSPoint> point = std::nullopt) const;
 
     // Press and release at the view's point; false when the click landed elsewhere (it is sent all the same).
@@ -67,8 +69,11 @@ public:
 
 private:
     struct PresenterInstallation;
+    // The topmost visible window that takes mouse events at the point of the driven window; none outside all.
+    std::shared_ptr<NSWindow> windowAt(NSPoint windowPoint) const;
 
     std::shared_ptr<NSWindow> m_window;
     std::shared_ptr<PresenterInstallation> m_presenterInstallation;
     NSPoint m_pointer {};
+    std::weak_ptr<NSWindow> m_pressedWindow;
 };

@@ -98,3 +98,46 @@ TEST_F(UIDriverTest, PointerMovesReachTrackingAreasAndMonitorsMaySwallowEvents)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UIDriverTest, APressLandsInTheTopmostWindowUnderThePointer)
+{
+    auto window = makeObject<NSWindow>(NSMakeRect(0, 0, 300, 200), NSWindowStyleMaskBorderless);
+    auto pad = makeObject<Pad>(NSMakeRect(0, 0, 300, 200));
+    window->contentView()->addSubview(pad);
+    window->makeKeyAndOrderFront();
+    // An overlay above the right half of the window, at a higher level, as a heads-up display is.
+    auto overlay = makeObject<NSWindow>(NSMakeRect(150, 0, 150, 200), NSWindowStyleMaskBorderless);
+    auto overlayPad = makeObject<Pad>(NSMakeRect(0, 0, 150, 200));
+    overlay->contentView()->addSubview(overlayPad);
+    overlay->setLevel(NSModalPanelWindowLevel);
+    overlay->orderFront();
+    window->makeKeyAndOrderFront();
+    UIDriver driver(window);
+
+    struct Case {
+        NSPoint point;
+        bool reachesWindow;
+    };
+    const Case cases[] = { { { 50, 100 }, true }, { { 200, 100 }, false }, { { 149, 10 }, true } };
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.point.x);
+        pad->log.clear();
+        overlayPad->log.clear();
+        EXPECT_EQ(driver.click(*pad, test.point), test.reachesWindow);
+        EXPECT_EQ(pad->log.empty(), !test.reachesWindow);
+        EXPECT_EQ(overlayPad->log.empty(), test.reachesWindow) << "the overlay swallows what lands on it";
+    }
+
+    // An overlay that ignores the mouse, or is hidden, takes nothing.
+    overlay->setIgnoresMouseEvents(true);
+    pad->log.clear();
+    EXPECT_TRUE(driver.click(*pad, NSPoint { 200, 100 }));
+    EXPECT_EQ(pad->log, (std::vector<std::string> { "down1", "up" }));
+    overlay->setIgnoresMouseEvents(false);
+    overlay->orderOut();
+    EXPECT_TRUE(driver.click(*pad, NSPoint { 200, 100 }));
+}
+
+} // namespace

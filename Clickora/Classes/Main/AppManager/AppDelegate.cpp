@@ -9,6 +9,8 @@
 #include "QZFileAccess.h"
 #include "QZTelemetry.h"
 #include "QZUserDefaults.h"
+#include "SettingWindowController.h"
+#include "StatusManager.h"
 #include "__QZLog.h"
 
 void AppDelegate::applicationDidFinishLaunching(const std::shared_ptr<NSNotification>&)
@@ -58,3 +60,13 @@ void AppDelegate::applicationOpenURLs(NSApplication&, const URLList& urls)
         m_openUrls = URLList {};
     m_openUrls->insert(m_openUrls->end(), urls.begin(), urls.end());
 }
+
+bool AppDelegate::applicationShouldHandleReopen(NSApplication&, bool)
+{
+    NSApp()->activate(true);
+    if (auto window = AppManager::shared()->status()->settingWc()->window())
+        window->makeKeyAndOrderFront(nullptr);
+    return true;
+}
+
+void AppDelegate::showSetting(const NSObjectRef&) { applicationShouldHandleReopen(*NSApp(), true); }

@@ -21,6 +21,10 @@ public:
     void applicationWillFinishLaunching(const std::shared_ptr<NSNotification>&) override { }
     void applicationDidFinishLaunching(const std::shared_ptr<NSNotification>&) override;
     void applicationOpenURLs(NSApplication&, const URLList& urls) override;
+    // Activates the application and brings the settings window to the front.
+    bool applicationShouldHandleReopen(NSApplication&, bool hasVisibleWindows) override;
+    // The same as reopen.
+    void showSetting(const NSObjectRef& sender);
     void applicationWillTerminate(const std::shared_ptr<NSNotification>&) override { }
     bool applicationSupportsSecureRestorableState(NSApplication&) const { return true; }
 

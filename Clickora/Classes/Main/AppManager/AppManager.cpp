@@ -18,6 +18,7 @@
 #include "NSObject+Notification.h"
 #include "NSOpenPanel.h"
 #include "NSURLComponents.h"
+#include "NSWindow.h"
 #include "NewFileModel.h"
 #include "NotificationNames.h"
 #include "OpenInAppToolModel.h"
@@ -30,7 +31,9 @@
 #include "QZUserDefaults.h"
 #include "SelectionHandOff.h"
 #include "ServicesProvider.h"
+#include "SettingWindowController.h"
 #include "SnapbayToolModel.h"
+#include "StatusManager.h"
 #include "StringLocal.h"
 
 #include <charconv>
@@ -227,7 +230,8 @@ void AppManager::start(const std::optional<URLList>& openUrls)
         return;
     }
     NSApp()->activate(true);
-    // The settings window is brought to the front here once it exists.
+    if (auto window = status()->settingWc()->window())
+        window->makeKeyAndOrderFront(nullptr);
     Async::after(1.0, [weakThis] {
         if (auto self = weakThis.lock())
             self->checkForUpdates();
@@ -241,9 +245,21 @@ void AppManager::checkForUpdates()
     updater->checkForUpdates(true);
 }
 
+const std::shared_ptr<StatusManager>& AppManager::status()
+{
+    if (!m_status)
+        m_status = makeObject<StatusManager>();
+    return m_status;
+}
+
 void AppManager::updateStatusItem()
 {
-    // The status item arrives with the status manager.
+    if (!m_config)
+        return;
+    if (m_config->shouldShowStatusBarIcon())
+        status()->setupStatusItem();
+    else
+        status()->setStatusItem(nullptr);
 }
 
 // MARK: Settings record

@@ -24,6 +24,7 @@ class NSEvent;
 // A closure that runs the action at most once per interval (seconds): a call within the interval after a
 // run does nothing and answers false; otherwise it answers the action's result. Main thread.
 std::function<bool()> throttleAction(double interval, std::function<bool()> action);
+class StatusManager;
 
 // The application's coordinator: the start gate, the first-run guide and the continuation of the start, the
 // one settings record with its saving, and the dispatch of the menu's hand-off URLs to the executors. One
@@ -44,6 +45,8 @@ public:
     void setConfig(std::shared_ptr<Config> config) { m_config = std::move(config); }
     const std::shared_ptr<GuideWindowController>& guideWc() const { return m_guideWc; }
     const std::function<void()>& guideCompletionHandler() const { return m_guideCompletionHandler; }
+    // The status item and the settings window; made on first use.
+    const std::shared_ptr<StatusManager>& status();
 
     // False when the other edition is installed: a modal alert then ends the application.
     bool canStart();
@@ -120,6 +123,7 @@ private:
     std::shared_ptr<Config> m_config;
     std::shared_ptr<GuideWindowController> m_guideWc;
     std::function<void()> m_guideCompletionHandler;
+    std::shared_ptr<StatusManager> m_status;
     HandOffExecutors m_executors { HandOffExecutors::standard() };
     std::shared_ptr<NSObject> m_sharedSettingsObserver;
 };

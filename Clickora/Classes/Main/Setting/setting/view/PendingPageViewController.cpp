@@ -1,0 +1,5 @@
+#include "PendingPageViewController.h"
+
+#include "QZFlipView.h"
+
+void PendingPageViewController::loadView() { setView(makeObject<QZFlipView>()); }

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Writes the settings window's pictures into Resources/Clickora/Images.
+
+Our own simple artwork in the style of the guide's pictures: the sidebar's logo and entry icons (white glyphs
+for the dark sidebar, 44 x 44), the General page's section icons (44 x 44), the status item's template image
+(36 x 36, black on transparent) and the extension prompt's Terminal picture (1000 x 600). Standard library
+only; the files are committed, so the build never runs this script: scripts/make-settings-images.py
+"""
+
+import importlib.util
+import os
+
+_spec = importlib.util.spec_from_file_location(
+    "guide_images", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-guide-images.py"))
+g = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(g)
+
+Canvas, rounded_rect, circle, ring, segment, triangle = g.Canvas, g.rounded_rect, g.circle, g.ring, g.segment, g.triangle
+WHITE, ACCENT, GREEN = g.WHITE, g.ACCENT, g.GREEN
+BLACK = (0, 0, 0)
+
+
+def logo():
+    c = Canvas(140, 140)
+    c.draw(rounded_rect(6, 6, 128, 128, 30), (58, 110, 240))
+    c.draw(rounded_rect(30, 34, 80, 74, 10), WHITE)
+    for i in range(3):
+        c.draw(rounded_rect(42, 48 + i * 18, 56 if i != 1 else 40, 9, 4.5), (58, 110, 240), 0.85)
+    g_pointer = triangle((86, 70), (86, 112), (116, 100))
+    c.draw(g_pointer, BLACK)
+    c.draw(triangle((90, 78), (90, 104), (108, 97)), WHITE)
+    c.save("logo")
+
+
+def icon(name, painter, color=WHITE, size=44):
+    c = Canvas(size, size)
+    painter(c, color)
+    c.save(name)
+
+
+def general(c, k):
+    c.draw(ring(22, 22, 11, 5), k)
+    for dx, dy in ((0, -15), (0, 15), (-15, 0), (15, 0)):
+        c.draw(segment(22 + dx * 0.8, 22 + dy * 0.8, 22 + dx * 1.2, 22 + dy * 1.2, 5), k)
+
+
+def new_file(c, k):
+    c.draw(rounded_rect(10, 6, 24, 32, 4), k)
+    c.draw(rounded_rect(13, 9, 18, 26, 2), BLACK, 0)
+    c.draw(segment(22, 16, 22, 30, 3), BLACK if k == BLACK else (60, 60, 70))
+    c.draw(segment(15, 23, 29, 23, 3), BLACK if k == BLACK else (60, 60, 70))
+
+
+def send_to(c, k):
+    c.draw(segment(8, 22, 32, 22, 4), k)
+    c.draw(triangle((28, 12), (28, 32), (40, 22)), k)
+
+
+def common_folder(c, k):
+    c.draw(rounded_rect(6, 10, 16, 8, 3), k)
+    c.draw(rounded_rect(6, 14, 32, 22, 4), k)
+
+
+def file_icon(c, k):
+    c.draw(rounded_rect(6, 6, 32, 32, 8), k)
+    c.draw(circle(22, 22, 8), (60, 60, 70))
+
+
+def toolbox(c, k):
+    c.draw(rounded_rect(6, 16, 32, 22, 4), k)
+    c.draw(ring(22, 16, 7, 3), k)
+    c.draw(rounded_rect(6, 24, 32, 3, 1), (60, 60, 70))
+
+
+def study(c, k):
+    c.draw(triangle((4, 18), (40, 18), (22, 8)), k)
+    c.draw(rounded_rect(12, 18, 20, 12, 3), k)
+    c.draw(segment(38, 18, 38, 30, 2.5), k)
+
+
+def apps(c, k):
+    for x in (8, 24):
+        for y in (8, 24):
+            c.draw(rounded_rect(x, y, 12, 12, 3), k)
+
+
+def contact(c, k):
+    c.draw(rounded_rect(6, 8, 32, 22, 8), k)
+    c.draw(triangle((12, 26), (22, 28), (12, 38)), k)
+
+
+def status_icon():
+    c = Canvas(36, 36)
+    c.draw(rounded_rect(5, 6, 26, 24, 5), BLACK)
+    for i in range(3):
+        c.draw(rounded_rect(10, 11 + i * 6, 16 if i != 1 else 11, 3, 1.5), WHITE)
+    c.save("menuIcon")
+
+
+def section_start_display(c, _):
+    c.draw(rounded_rect(4, 8, 36, 24, 5), (90, 200, 250))
+    c.draw(rounded_rect(16, 34, 12, 4, 2), (120, 130, 140))
+
+
+def section_icloud(c, _):
+    for shape in (circle(15, 26, 8), circle(23, 20, 11), circle(31, 27, 7), rounded_rect(8, 26, 30, 9, 4.5)):
+        c.draw(shape, (80, 160, 250))
+
+
+def section_authority(c, _):
+    c.draw(ring(22, 16, 7, 3.5), (250, 180, 40))
+    c.draw(rounded_rect(10, 18, 24, 20, 5), (250, 180, 40))
+    c.draw(circle(22, 27, 3), WHITE)
+
+
+def terminal_guide():
+    c = Canvas(1000, 600, (30, 33, 44))
+    c.draw(rounded_rect(100, 60, 800, 480, 18), (24, 24, 28))
+    c.draw(rounded_rect(100, 60, 800, 44, 18), (58, 60, 66))
+    c.draw(rounded_rect(100, 84, 800, 20, 0), (58, 60, 66))
+    for i, color in enumerate(((255, 95, 87), (254, 188, 46), (40, 200, 64))):
+        c.draw(circle(126 + i * 24, 82, 7), color)
+    # A prompt, the pasted command and the cursor.
+    c.draw(triangle((140, 150), (140, 174), (158, 162)), GREEN)
+    c.draw(rounded_rect(176, 156, 520, 12, 6), (220, 222, 228))
+    c.draw(rounded_rect(710, 156, 120, 12, 6), (255, 214, 10))
+    c.draw(rounded_rect(846, 148, 14, 28, 2), WHITE, 0.8)
+    # Command and V.
+    for x, w in ((330, 150), (500, 110)):
+        c.draw(rounded_rect(x, 330, w, 110, 18), (70, 74, 84))
+        c.draw(rounded_rect(x + 4, 334, w - 8, 98, 15), (92, 96, 108))
+    c.draw(ring(380, 375, 12, 6), WHITE)
+    c.draw(ring(420, 375, 12, 6), WHITE)
+    c.draw(segment(392, 375, 408, 375, 6), WHITE)
+    c.draw(segment(535, 355, 555, 405, 8), WHITE)
+    c.draw(segment(555, 405, 575, 355, 8), WHITE)
+    c.draw(segment(480, 385, 490, 385, 5), WHITE)
+    c.draw(segment(485, 380, 485, 390, 5), WHITE)
+    c.save("terminal_guide")
+
+
+if __name__ == "__main__":
+    os.makedirs(g.OUT, exist_ok=True)
+    logo()
+    for name, painter in (("general_icon", general), ("newFile_icon", new_file), ("sendTo_icon", send_to),
+                          ("toolbox_icon", toolbox), ("study_icon", study), ("apps_icon", apps),
+                          ("contact_icon", contact)):
+        icon(name, painter)
+    for name, painter in (("start_display", section_start_display), ("icloud_menu_icon", section_icloud),
+                          ("Authority", section_authority)):
+        icon(name, painter)
+    status_icon()
+    terminal_guide()
