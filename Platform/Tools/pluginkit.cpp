@@ -12,10 +12,11 @@
 
 namespace {
 
-int usage()
+int usage(bool asked = false)
 {
-    std::fputs("usage: pluginkit -e use|ignore -i <identifier>\n       pluginkit -m -i <identifier>\n", stderr);
-    return 64;
+    std::fputs("usage: pluginkit -e use|ignore -i <identifier>\n       pluginkit -m -i <identifier>\n",
+        asked ? stdout : stderr);
+    return asked ? 0 : 64;
 }
 
 } // namespace
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
         else if (argument == "-m")
             match = true;
         else
-            return usage();
+            return usage(argument == "--help");
     }
     if (identifier.empty() || match == !election.empty() || (!match && election != "use" && election != "ignore"))
         return usage();
