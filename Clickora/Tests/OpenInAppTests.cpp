@@ -1,3 +1,4 @@
+#include "AppManager.h"
 #include "ExecutorTestFixture.h"
 #include "InProcessConnection.h"
 #include "InProcessSession.h"
@@ -7,6 +8,8 @@
 #include "NSURL.h"
 #include "OpenInAppToolModel.h"
 #include "PlatformPaths.h"
+#include "SettingWindowController.h"
+#include "StatusManager.h"
 #include "TestBundle.h"
 
 #include <filesystem>
@@ -129,7 +132,7 @@ TEST_F(OpenInAppTest, EachApplicationGetsTheItemUnderTheNameItIsKnownBy)
             std::pair { std::string("iTerm.app"), std::vector { folderURL() } }));
 }
 
-TEST_F(OpenInAppTest, TheProductsOwnToolOpensNothing)
+TEST_F(OpenInAppTest, TheProductsOwnToolOpensNothingAndBringsTheSettingsWindowForward)
 {
     auto own = NSBundle::mainBundle()->bundleIdentifier().value_or("");
     ASSERT_FALSE(own.empty());
@@ -137,6 +140,10 @@ TEST_F(OpenInAppTest, TheProductsOwnToolOpensNothing)
     run("Clickora", own, { m_folder });
     EXPECT_THAT(launched(), IsEmpty());
     EXPECT_THAT(m_scripted->alerts(), IsEmpty());
+    auto& controller = AppManager::shared()->status()->settingWc();
+    ASSERT_TRUE(controller && controller->window());
+    EXPECT_TRUE(controller->window()->isVisible());
+    controller->window()->close();
 }
 
 TEST_F(OpenInAppTest, AnApplicationOutsideTheRegistryIsFoundByNameAndStartedWithoutTheItem)

@@ -1,6 +1,7 @@
 #include "OpenInAppToolModel.h"
 
 #include "AppMacro.h"
+#include "AppManager.h"
 #include "Async.h"
 #include "Const.h"
 #include "KeyMacro.h"
@@ -21,6 +22,7 @@
 #include "QZFileAccess.h"
 #include "QZLog.h"
 #include "QZPermissionManager.h"
+#include "StatusManager.h"
 #include "String+Path.h"
 #include "StringLocal.h"
 #include "TextFormat.h"
@@ -173,8 +175,7 @@ void OpenInAppToolModel::execute(const std::vector<std::string>& urls) const
         // The tool for this product itself brings its own window forward.
         auto own = NSBundle::mainBundle()->bundleIdentifier().value_or("");
         if (!terminal && !own.empty() && (bundleId == own || bundleId == replacingOccurrences(own, "Pro", ""))) {
-            NSApp()->activate(true);
-            // The settings window is brought to the front here once it exists.
+            AppManager::shared()->status()->showSetting(-1);
             return;
         }
         if (!bundleId.empty()) {
