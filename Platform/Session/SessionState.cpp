@@ -245,52 +245,9 @@ SessionResult SessionState::shutdown(std::uint64_t, const Dictionary&)
 
 // MARK: Application registry
 
-std::vector<SessionState::Application> SessionState::scanApplications() const
+const std::vector<SessionState::Application>& SessionState::scanApplications()
 {
-    std::vector<Application> found;
-    for (auto& folder : PlatformPaths::applicationsDirectories()) {
-        std::error_code error;
-        std::vector<std::filesystem::path> bundles;
-        for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            if (entry.path().extension() == ".app" && entry.is_directory(error))
-                bundles.push_back(entry.path());
-        }
-        std::sort(bundles.begin(), bundles.end());
-        for (auto& bundle : bundles) {
-            std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            auto info = PropertyList::decode(bytes);
-            if (!info || !info->isDictionary())
-                continue;
-            auto& dictionary = *info->dictionary();
-            Application application;
-            application.bundleIdentifier = text(dictionary, "CFBundleIdentifier").value_or("");
-            if (application.bundleIdentifier.empty())
-                continue;
-            application.bundlePath = bundle.string();
-            application.name = text(dictionary, "CFBundleName").value_or(bundle.stem().string());
-            application.version = text(dictionary, "CFBundleShortVersionString").value_or("");
-            auto executable = text(dictionary, "CFBundleExecutable").value_or("");
-            // The executable is a file name inside Contents/MacOS, never a path elsewhere.
-            if (!executable.empty() && executable.find('/') == std::string::npos && executable != ".."
-                && executable != ".")
-                application.executablePath = (bundle / "Contents/MacOS" / executable).string();
-            if (auto* types
-                = dictionary.count("CFBundleURLTypes") ? dictionary.at("CFBundleURLTypes").array() : nullptr) {
-                for (auto& type : *types) {
-                    auto* schemes = type.find("CFBundleURLSchemes");
-                    if (!schemes || !schemes->array())
-                        continue;
-                    for (auto& scheme : *schemes->array()) {
-                        if (auto value = scheme.toString())
-                            application.urlSchemes.push_back(*value);
-                    }
-                }
-            }
-            found.push_back(std::move(application));
-        }
-    }
-    return found;
+    return m_applicationIndex.applications(PlatformPaths::applicationsDirectories());
 }
 
 Dictionary SessionState::describe(const Application& application) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationIndex.h"
 #include "SessionHotKeys.h"
 #include "SessionPeer.h"
 #include "SessionResult.h"
@@ -63,14 +64,7 @@ public:
     bool shutdownRequested() const { return m_shutdownRequested; }
 
 private:
-    struct Application {
-        std::string bundleIdentifier;
-        std::string name;
-        std::string version;
-        std::string bundlePath;
-        std::string executablePath;
-        std::vector<std::string> urlSchemes;
-    };
+    using Application = InstalledApplication;
     struct RunningApplication {
         std::uint64_t connection { 0 };
         pid_t pid { 0 };
@@ -120,7 +114,7 @@ private:
     SessionPeer* peer(std::uint64_t connection) const;
     void send(std::uint64_t connection, const std::string& event, const Dictionary& payload);
     bool alive(pid_t) const;
-    std::vector<Application> scanApplications() const;
+    const std::vector<Application>& scanApplications();
     const RunningApplication* runningApplication(const std::string& bundleIdentifier);
     const RunningApplication* runningApplicationForPid(pid_t);
     void dropDeadProcesses();
@@ -183,6 +177,7 @@ private:
     Options m_options;
     std::uint64_t m_nextConnection { 1 };
     std::map<std::uint64_t, SessionPeer*> m_peers;
+    ApplicationIndex m_applicationIndex;
     std::vector<RunningApplication> m_running;
     std::map<pid_t, PendingLaunch> m_launching;
     pid_t m_frontmost { 0 };
