@@ -247,7 +247,60 @@ SessionResult SessionState::shutdown(std::uint64_t, const Dictionary&)
 
 const std::vector<SessionState::Application>& SessionState::scanApplications()
 {
-    return m_applicationIndex.applications(PlatformPaths::applicationsDirectories());
+    auto folders = PlatformPaths::applicationsDirectories();
+    if (m_applicationWatch.unchanged(folders))
+        return m_applications;
+    m_applicationWatch.restart(folders);
+    m_applications.clear();
+    for (auto& folder : folders) {
+        m_applicationWatch.watchFolder(folder);
+        std::error_code error;
+        std::vector<std::filesystem::path> bundles;
+        for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".app" && entry.is_directory(error))
+                bundles.push_back(entry.path());
+        }
+        std::sort(bundles.begin(), bundles.end());
+        for (auto& bundle : bundles) {
+            m_applicationWatch.watchBundle(bundle.string());
+            if (auto application = readApplication(bundle))
+                m_applications.push_back(std::move(*application));
+        }
+    }
+    return m_applications;
+}
+
+std::optional<SessionState::Application> SessionState::readApplication(const std::filesystem::path& bundle)
+{
+    std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto info = PropertyList::decode(bytes);
+    if (!info || !info->isDictionary())
+        return std::nullopt;
+    auto& dictionary = *info->dictionary();
+    Application application;
+    application.bundleIdentifier = text(dictionary, "CFBundleIdentifier").value_or("");
+    if (application.bundleIdentifier.empty())
+        return std::nullopt;
+    application.bundlePath = bundle.string();
+    application.name = text(dictionary, "CFBundleName").value_or(bundle.stem().string());
+    application.version = text(dictionary, "CFBundleShortVersionString").value_or("");
+    auto executable = text(dictionary, "CFBundleExecutable").value_or("");
+    // The executable is a file name inside Contents/MacOS, never a path elsewhere.
+    if (!executable.empty() && executable.find('/') == std::string::npos && executable != ".." && executable != ".")
+        application.executablePath = (bundle / "Contents/MacOS" / executable).string();
+    if (auto* types = dictionary.count("CFBundleURLTypes") ? dictionary.at("CFBundleURLTypes").array() : nullptr) {
+        for (auto& type : *types) {
+            auto* schemes = type.find("CFBundleURLSchemes");
+            if (!schemes || !schemes->array())
+                continue;
+            for (auto& scheme : *schemes->array()) {
+                if (auto value = scheme.toString())
+                    application.urlSchemes.push_back(*value);
+            }
+        }
+    }
+    return application;
 }
 
 Dictionary SessionState::describe(const Application& application) const

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "ApplicationIndex.h"
+#include "ApplicationFolderWatch.h"
 #include "SessionHotKeys.h"
 #include "SessionPeer.h"
 #include "SessionResult.h"
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -64,7 +65,14 @@ public:
     bool shutdownRequested() const { return m_shutdownRequested; }
 
 private:
-    using Application = InstalledApplication;
+    struct Application {
+        std::string bundleIdentifier;
+        std::string name;
+        std::string version;
+        std::string bundlePath;
+        std::string executablePath;
+        std::vector<std::string> urlSchemes;
+    };
     struct RunningApplication {
         std::uint64_t connection { 0 };
         pid_t pid { 0 };
@@ -114,7 +122,9 @@ private:
     SessionPeer* peer(std::uint64_t connection) const;
     void send(std::uint64_t connection, const std::string& event, const Dictionary& payload);
     bool alive(pid_t) const;
+    // The bundles of the applications folders, read again only when they changed.
     const std::vector<Application>& scanApplications();
+    static std::optional<Application> readApplication(const std::filesystem::path& bundle);
     const RunningApplication* runningApplication(const std::string& bundleIdentifier);
     const RunningApplication* runningApplicationForPid(pid_t);
     void dropDeadProcesses();
@@ -177,7 +187,8 @@ private:
     Options m_options;
     std::uint64_t m_nextConnection { 1 };
     std::map<std::uint64_t, SessionPeer*> m_peers;
-    ApplicationIndex m_applicationIndex;
+    ApplicationFolderWatch m_applicationWatch;
+    std::vector<Application> m_applications;
     std::vector<RunningApplication> m_running;
     std::map<pid_t, PendingLaunch> m_launching;
     pid_t m_frontmost { 0 };
