@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -40,15 +39,13 @@ AppLookupScope::AppLookupScope()
     : m_outermost(!lookups)
 {
     if (m_outermost)
-        lookups = new std::map<std::string, std::shared_ptr<NSURL>>;
+        lookups = &m_answers;
 }
 
 AppLookupScope::~AppLookupScope()
 {
-    if (m_outermost) {
-        delete lookups;
+    if (m_outermost)
         lookups = nullptr;
-    }
 }
 
 int CompareVersionTexts(const std::string& a, const std::string& b)

@@ -3,6 +3,7 @@
 #include "NSURL.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@ public:
     AppLookupScope& operator=(const AppLookupScope&) = delete;
 
 private:
+    std::map<std::string, std::shared_ptr<NSURL>> m_answers;
     bool m_outermost;
 };
 
