@@ -126,6 +126,7 @@ void FinderSync::openMainAppIfNeeded()
 
 std::shared_ptr<NSMenu> FinderSync::menuForMenuKind(FIMenuKind kind)
 {
+    AppLookupScope lookups;
     openMainAppIfNeeded();
     if (AppIsInstalled(kOtherEditionBundleIdentifier))
         return makeObject<NSMenu>("");

@@ -5,16 +5,27 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <fmt/format.h>
+#include <mutex>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 std::string classNameOf(const NSObject& object)
 {
-    const char* mangled = typeid(object).name();
+    // Demangled once per class: a menu names the same few targets on every item.
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::string> names;
+    std::type_index type(typeid(object));
+    std::lock_guard lock(mutex);
+    auto found = names.find(type);
+    if (found != names.end())
+        return found->second;
+    const char* mangled = type.name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
-    return name;
+    return names.emplace(type, std::move(name)).first->second;
 }
 
 namespace {
@@ -91,9 +102,13 @@ void appendText(const NSMenu& menu, int depth, std::string& text)
 Value describeMenu(const NSMenu& menu)
 {
     Array items;
+    items.reserve(menu.items().size());
     for (auto& item : menu.items())
         items.push_back(describeItem(*item));
-    return Dictionary { { "title", menu.title() }, { "items", std::move(items) } };
+    Dictionary described;
+    described.emplace("title", menu.title());
+    described.emplace("items", std::move(items));
+    return described;
 }
 
 std::string menuDescriptionText(const NSMenu& menu)

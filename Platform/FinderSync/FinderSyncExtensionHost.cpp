@@ -127,7 +127,10 @@ SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
     m_lastMenu = m_principal->menuForMenuKind(static_cast<FIMenuKind>(*raw));
     if (!m_lastMenu)
         m_lastMenu = makeObject<NSMenu>();
-    return { Value(Dictionary { { "menu", describeMenu(*m_lastMenu) } }), {} };
+    // Moved in whole: a braced list would copy the described menu once more.
+    Dictionary reply;
+    reply.emplace("menu", describeMenu(*m_lastMenu));
+    return { Value(std::move(reply)), {} };
 }
 
 // Sends the item's action to its target, or to the principal object when the item names none, with the

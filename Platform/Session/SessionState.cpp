@@ -249,10 +249,15 @@ SessionResult SessionState::shutdown(std::uint64_t, const Dictionary&)
 
 // MARK: Application registry
 
-std::vector<SessionState::Application> SessionState::scanApplications() const
+const std::vector<SessionState::Application>& SessionState::scanApplications()
 {
-    std::vector<Application> found;
-    for (auto& folder : PlatformPaths::applicationsDirectories()) {
+    auto folders = PlatformPaths::applicationsDirectories();
+    if (m_applicationWatch.unchanged(folders))
+        return m_applications;
+    m_applicationWatch.restart(folders);
+    m_applications.clear();
+    for (auto& folder : folders) {
+        m_applicationWatch.watchFolder(folder);
         std::error_code error;
         std::vector<std::filesystem::path> bundles;
         for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -261,11 +266,12 @@ std::vector<SessionState::Application> SessionState::scanApplications() const
         }
         std::sort(bundles.begin(), bundles.end());
         for (auto& bundle : bundles) {
+            m_applicationWatch.watchBundle(bundle.string());
             if (auto application = readApplication(bundle))
-                found.push_back(std::move(*application));
+                m_applications.push_back(std::move(*application));
         }
     }
-    return found;
+    return m_applications;
 }
 
 std::optional<SessionState::Application> SessionState::readApplication(const std::filesystem::path& bundle)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationFolderWatch.h"
 #include "SessionHotKeys.h"
 #include "SessionPeer.h"
 #include "SessionResult.h"
@@ -126,7 +127,8 @@ private:
     SessionPeer* peer(std::uint64_t connection) const;
     void send(std::uint64_t connection, const std::string& event, const Dictionary& payload);
     bool alive(pid_t) const;
-    std::vector<Application> scanApplications() const;
+    // The bundles of the applications folders, read again only when they changed.
+    const std::vector<Application>& scanApplications();
     static std::optional<Application> readApplication(const std::filesystem::path& bundle);
     const RunningApplication* runningApplication(const std::string& bundleIdentifier);
     const RunningApplication* runningApplicationForPid(pid_t);
@@ -193,6 +195,8 @@ private:
     Options m_options;
     std::uint64_t m_nextConnection { 1 };
     std::map<std::uint64_t, SessionPeer*> m_peers;
+    ApplicationFolderWatch m_applicationWatch;
+    std::vector<Application> m_applications;
     std::vector<RunningApplication> m_running;
     std::map<pid_t, PendingLaunch> m_launching;
     std::set<pid_t> m_superseded; // launches stopped because an instance that ran already came back

@@ -144,6 +144,28 @@ TEST_F(CommandAndLaunch, AppUrlPrefersTheApplicationsFolderThenTheHighestVersion
     EXPECT_GT(CompareVersionTexts("1.10", "1.9"), 0);
 }
 
+// Within one scope (one menu) an identifier is looked up once; the next scope sees what changed since.
+TEST_F(CommandAndLaunch, AppLookupScopeAnswersEachIdentifierOnce)
+{
+    auto applications = home().path("Applications");
+    {
+        AppLookupScope menu;
+        EXPECT_FALSE(AppIsInstalled("com.example.tool"));
+        writeApp(applications, "com.example.tool", "1.0");
+        {
+            AppLookupScope nested;
+            EXPECT_FALSE(AppIsInstalled("com.example.tool")) << "the outer scope's answer stands";
+        }
+        EXPECT_FALSE(AppIsInstalled("com.example.tool"));
+        EXPECT_EQ(AppVersion("com.example.tool"), std::nullopt);
+    }
+    EXPECT_TRUE(AppIsInstalled("com.example.tool"));
+    AppLookupScope next;
+    EXPECT_EQ(AppVersion("com.example.tool"), "1.0");
+    std::filesystem::remove_all(applications + "/Tool.app");
+    EXPECT_FALSE(AppIsInstalled("com.example.tool")) << "a remembered bundle that is gone is not installed";
+}
+
 TEST_F(CommandAndLaunch, RunningAndLaunchingApplications)
 {
     writeApp(home().path("Applications"), "com.example.tool", "1.0");

@@ -137,6 +137,49 @@ TYPED_TEST(SessionBehaviour, RegistryReadsBundlesInTheApplicationsFolders)
     EXPECT_EQ(session("application", { { "bundleIdentifier", Value("com.example.none") } }).error, "noSuchApplication");
 }
 
+// The registry is kept between lookups; every change to the applications folder is seen by the next one.
+TYPED_TEST(SessionBehaviour, RegistryFollowsInstallsAndRemovals)
+{
+    auto& home = this->m_backend.home();
+    auto session = this->client();
+    auto identifiers = [&] {
+        std::vector<std::string> found;
+        auto all = session("applications");
+        for (auto& application : *all.value.array())
+            found.push_back(*application.find("bundleIdentifier")->toString());
+        return found;
+    };
+    using List = std::vector<std::string>;
+    std::filesystem::create_directories(home.path("Applications"));
+    EXPECT_EQ(identifiers(), List {});
+
+    auto tool = writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "1.0" });
+    EXPECT_EQ(identifiers(), List { "com.example.tool" }) << "installed";
+
+    writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "2.0" });
+    EXPECT_EQ(*session("application", { { "bundleIdentifier", Value("com.example.tool") } }).value.find("version"),
+        Value("2.0"))
+        << "an Info.plist rewritten in place";
+
+    std::filesystem::rename(tool, home.path("Applications/Renamed.app"));
+    EXPECT_EQ(*session("application", { { "bundleIdentifier", Value("com.example.tool") } }).value.find("bundlePath"),
+        Value(home.path("Applications/Renamed.app")))
+        << "renamed";
+
+    // A bundle whose folder exists before its Info.plist is complete once the Info.plist is there.
+    std::filesystem::create_directories(home.path("Applications/Late.app"));
+    EXPECT_EQ(identifiers(), List { "com.example.tool" });
+    writeBundle(home, { "Late", "com.example.late", {}, "Late" });
+    EXPECT_EQ(identifiers(), (List { "com.example.late", "com.example.tool" }));
+
+    std::filesystem::remove_all(home.path("Applications/Renamed.app"));
+    EXPECT_EQ(identifiers(), List { "com.example.late" }) << "removed";
+    std::filesystem::remove_all(home.path("Applications"));
+    EXPECT_EQ(identifiers(), List {}) << "the folder removed";
+    writeBundle(home, { "Tool", "com.example.tool", {}, "Tool" });
+    EXPECT_EQ(identifiers(), List { "com.example.tool" }) << "the folder made again";
+}
+
 TYPED_TEST(SessionBehaviour, URLsReachTheRunningApplication)
 {
     writeBundle(this->m_backend.home(), { "Tool", "com.example.tool", { "tool" }, "Tool" });

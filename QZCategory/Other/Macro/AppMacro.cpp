@@ -28,7 +28,25 @@ bool inSystemApplicationsFolder(const std::string& path)
     return path.compare(0, folder.size(), folder) == 0;
 }
 
+// The answers of the thread's outermost AppLookupScope, or null outside one.
+thread_local std::map<std::string, std::shared_ptr<NSURL>>* lookups = nullptr;
+
+std::shared_ptr<NSURL> lookUpAppUrl(const std::string& bundleIdentifier);
+
 } // namespace
+
+AppLookupScope::AppLookupScope()
+    : m_outermost(!lookups)
+{
+    if (m_outermost)
+        lookups = &m_answers;
+}
+
+AppLookupScope::~AppLookupScope()
+{
+    if (m_outermost)
+        lookups = nullptr;
+}
 
 int CompareVersionTexts(const std::string& a, const std::string& b)
 {
@@ -67,6 +85,18 @@ int CompareVersionTexts(const std::string& a, const std::string& b)
 
 std::shared_ptr<NSURL> AppUrl(const std::string& bundleIdentifier)
 {
+    if (!lookups)
+        return lookUpAppUrl(bundleIdentifier);
+    auto found = lookups->find(bundleIdentifier);
+    if (found == lookups->end())
+        found = lookups->emplace(bundleIdentifier, lookUpAppUrl(bundleIdentifier)).first;
+    return found->second;
+}
+
+namespace {
+
+std::shared_ptr<NSURL> lookUpAppUrl(const std::string& bundleIdentifier)
+{
     auto workspace = NSWorkspace::sharedWorkspace();
     if (!isAtLeast(12)) {
         auto url = workspace->URLForApplicationWithBundleIdentifier(bundleIdentifier);
@@ -89,6 +119,8 @@ std::shared_ptr<NSURL> AppUrl(const std::string& bundleIdentifier)
     }
     return versioned.front().second;
 }
+
+} // namespace
 
 bool AppIsInstalled(const std::string& bundleIdentifier)
 {

@@ -3,6 +3,7 @@
 #include "NSURL.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,21 @@ void RunAppWithName(const std::string& name, double delay, std::function<void()>
 void RunAppWithBundleID(const std::string& bundleIdentifier,
     const std::optional<std::vector<std::string>>& arguments = std::nullopt, bool activates = true,
     std::function<void(bool)> completion = nullptr);
+
+// While one lives on a thread, AppUrl (and so AppIsInstalled, AppVersion and AppInfoValue by identifier) on
+// that thread answers each bundle identifier from its first lookup: what one menu asks, asked once. Scopes
+// nest; the outermost one's answers are kept until it ends.
+class AppLookupScope {
+public:
+    AppLookupScope();
+    ~AppLookupScope();
+    AppLookupScope(const AppLookupScope&) = delete;
+    AppLookupScope& operator=(const AppLookupScope&) = delete;
+
+private:
+    std::map<std::string, std::shared_ptr<NSURL>> m_answers;
+    bool m_outermost;
+};
 
 // Two version texts compared with numeric comparison of digit runs: negative, zero or positive.
 int CompareVersionTexts(const std::string& a, const std::string& b);

@@ -1,5 +1,6 @@
 #include "RightMenu.h"
 
+#include "AppMacro.h"
 #include "CGGeometry.h"
 #include "FileFacts.h"
 #include "FinderToolModel.h"
@@ -67,6 +68,7 @@ NSMenuRef RightMenu::menuForSelectedFileUrls(const std::vector<std::shared_ptr<N
     m_target = target;
     m_isToolbarItem = isToolbarItem;
     m_iCloudFinderMethodIndex = iCloudFinderMethodIndex;
+    AppLookupScope lookups;
     FileFacts facts;
 
     auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
