@@ -19,3 +19,5 @@ const char* const kPackwellMenuHelpURL = CLICKORA_HELP_URL "?section=packwell-co
 const char* const kServiceToolsHelpURL = CLICKORA_HELP_URL "?section=services";
 const char* const kFeatureRequestURL = CLICKORA_SUPPORT_URL;
 const char* const kMoreIconsURL = CLICKORA_MORE_ICONS_URL;
+const char* const kNewFileHelpURL = CLICKORA_HELP_URL "?section=new-file";
+const char* const kRightMenuTroubleshootingURL = CLICKORA_HELP_URL "?section=right-click-menu-not-working";

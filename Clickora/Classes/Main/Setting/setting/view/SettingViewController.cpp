@@ -13,6 +13,7 @@
 #include "NSView+SmoothCorner.h"
 #include "NSVisualEffectView.h"
 #include "NSWindow.h"
+#include "NewViewController.h"
 #include "PendingPageViewController.h"
 #include "QZFlipView.h"
 #include "StringLocal.h"
@@ -30,7 +31,7 @@ std::vector<std::shared_ptr<BaseViewController>> makePages()
 {
     return {
         makeObject<GeneralViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<NewViewController>(),
         makeObject<PendingPageViewController>(),
         makeObject<PendingPageViewController>(),
         makeObject<IconViewController>(),
