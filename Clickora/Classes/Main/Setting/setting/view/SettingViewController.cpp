@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Async.h"
+#include "DirectoryViewController.h"
 #include "FIFinderSyncController.h"
 #include "FinderExtensionOpenWindow.h"
 #include "GeneralViewController.h"
@@ -16,6 +17,7 @@
 #include "NewViewController.h"
 #include "PendingPageViewController.h"
 #include "QZFlipView.h"
+#include "SendViewController.h"
 #include "StringLocal.h"
 #include "SwitchView.h"
 #include "TextFormat.h"
@@ -32,8 +34,8 @@ std::vector<std::shared_ptr<BaseViewController>> makePages()
     return {
         makeObject<GeneralViewController>(),
         makeObject<NewViewController>(),
-        makeObject<PendingPageViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<SendViewController>(),
+        makeObject<DirectoryViewController>(),
         makeObject<IconViewController>(),
         makeObject<ToolViewController>(),
         makeObject<PendingPageViewController>(),
