@@ -7,6 +7,7 @@
 #include "FinderExtensionOpenWindow.h"
 #include "GeneralViewController.h"
 #include "IconViewController.h"
+#include "LearnViewController.h"
 #include "NSAlert+Extensions.h"
 #include "NSApplication.h"
 #include "NSProcessInfo.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr CGFloat kCornerRadius = 24;
 constexpr double kExtensionCheckDelay = 0.5;
 
-// The page controllers in sidebar order; the pages of the next issue are still empty.
+// The page controllers in sidebar order; Free Apps and Contact us are still empty.
 std::vector<std::shared_ptr<BaseViewController>> makePages()
 {
     return {
@@ -38,7 +39,7 @@ std::vector<std::shared_ptr<BaseViewController>> makePages()
         makeObject<DirectoryViewController>(),
         makeObject<IconViewController>(),
         makeObject<ToolViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<LearnViewController>(),
         makeObject<PendingPageViewController>(),
         makeObject<PendingPageViewController>(),
     };
