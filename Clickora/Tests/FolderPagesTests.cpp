@@ -113,8 +113,9 @@ TEST_F(FolderPageTest, SendToAddsFoldersOnceAndTheMenuMovesAndCopiesIntoThem)
         EXPECT_EQ(flag.button.state(), NSControlStateValueOn);
         click(flag.button);
         EXPECT_FALSE((storedGroupConfig().get()->*flag.get)());
-        if (!flag.submenu.empty())
+        if (!flag.submenu.empty()) {
             EXPECT_THAT(pluginMenuTitles(), Not(Contains(flag.submenu)));
+        }
     }
 
     driver().answerNextAlert("Sure");

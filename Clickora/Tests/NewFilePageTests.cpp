@@ -223,7 +223,8 @@ TEST_F(NewFilePageTest, RenamingMovesTheFileOrRefusesAndKeepsTheName)
         auto row = std::size_t(c.row);
         EXPECT_EQ(entries()[row], c.stored);
         EXPECT_EQ(takeSaves(), c.saves);
-        auto& stored = *storedGroupConfig()->newFileList()[row];
+        auto group = storedGroupConfig();
+        auto& stored = *group->newFileList()[row];
         EXPECT_EQ(stored.name() + "." + stored.suffix(), c.stored);
         EXPECT_TRUE(fs::exists(m_folder + c.stored)) << "the file follows the stored name";
         EXPECT_EQ(
