@@ -4,8 +4,8 @@
 Our own simple artwork in the style of the guide's pictures: the sidebar's logo and entry icons (white glyphs
 for the dark sidebar, 44 x 44), the General page's section icons (44 x 44), the status item's template image
 (36 x 36, black on transparent), the extension prompt's Terminal picture (1000 x 600) and the Study tutorial
-page's two button pictures (800 x 280). Standard library
-only; the files are committed, so the build never runs this script: scripts/make-settings-images.py
+page's two button pictures (800 x 280). Standard library only; the files are committed, so the build never runs
+this script: scripts/make-settings-images.py
 """
 
 import importlib.util
