@@ -3,8 +3,9 @@
 
 Our own simple artwork in the style of the guide's pictures: the sidebar's logo and entry icons (white glyphs
 for the dark sidebar, 44 x 44), the General page's section icons (44 x 44), the status item's template image
-(36 x 36, black on transparent) and the extension prompt's Terminal picture (1000 x 600). Standard library
-only; the files are committed, so the build never runs this script: scripts/make-settings-images.py
+(36 x 36, black on transparent), the extension prompt's Terminal picture (1000 x 600) and the Study tutorial
+page's two button pictures (800 x 280). Standard library only; the files are committed, so the build never runs
+this script: scripts/make-settings-images.py
 """
 
 import importlib.util
@@ -139,6 +140,33 @@ def terminal_guide():
     c.save("terminal_guide")
 
 
+def tutorial_background(name, base, accent, painter):
+    """The Study tutorial page's button pictures (800 x 280): a coloured field with a large glyph."""
+    c = Canvas(800, 280, base)
+    c.draw(circle(660, 60, 170), accent, 0.55)
+    c.draw(circle(120, 260, 130), accent, 0.35)
+    painter(c)
+    c.save(name)
+
+
+def video_glyph(c):
+    c.draw(rounded_rect(600, 90, 130, 100, 22), WHITE, 0.35)
+    c.draw(triangle((648, 114), (648, 166), (690, 140)), WHITE, 0.9)
+
+
+def question_glyph(c):
+    c.draw(ring(665, 140, 52, 10), WHITE, 0.5)
+    c.draw(segment(650, 122, 665, 110, 9), WHITE, 0.9)
+    c.draw(segment(665, 110, 682, 124, 9), WHITE, 0.9)
+    c.draw(segment(682, 124, 665, 146, 9), WHITE, 0.9)
+    c.draw(circle(665, 166, 6), WHITE, 0.9)
+
+
+def tutorial_backgrounds():
+    tutorial_background("learn_video_bg", (52, 92, 200), (96, 150, 255), video_glyph)
+    tutorial_background("question_bg", (36, 140, 120), (90, 200, 170), question_glyph)
+
+
 if __name__ == "__main__":
     os.makedirs(g.OUT, exist_ok=True)
     logo()
@@ -151,3 +179,4 @@ if __name__ == "__main__":
         icon(name, painter)
     status_icon()
     terminal_guide()
+    tutorial_backgrounds()

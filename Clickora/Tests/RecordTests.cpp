@@ -50,7 +50,7 @@ TEST(NewFileModel, DefaultsDictionaryFormAndTemplateNames)
     EXPECT_TRUE(damaged.mainMenu());
     EXPECT_EQ(NewFileModel(list[7]->toJson()).toJson(), list[7]->toJson());
 
-    // The custom entry asks the workspace for the icon of the templates folder + name + ".".
+    // The custom entry asks the workspace for the icon of its file in the templates folder: no dot without a suffix.
     std::vector<std::string> asked;
     MenuModelServices::shared().iconForFile = [&](const std::string& path) {
         asked.push_back(path);
@@ -58,7 +58,7 @@ TEST(NewFileModel, DefaultsDictionaryFormAndTemplateNames)
     };
     auto icon = list[0]->iconImage();
     MenuModelServices::shared().reset();
-    EXPECT_THAT(asked, ElementsAre(ModelTestEnvironment::templatesFolder() + "Create custom new file."));
+    EXPECT_THAT(asked, ElementsAre(ModelTestEnvironment::templatesFolder() + "Create custom new file"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->size(), (NSSize { 16, 16 }));
 
@@ -68,7 +68,9 @@ TEST(NewFileModel, DefaultsDictionaryFormAndTemplateNames)
     EXPECT_EQ(presentation.templateName(), "My slides");
     ASSERT_TRUE(NSFileManager::defaultManager()->createFileAtPath(folder + "WPS_dps.dps", {}));
     EXPECT_EQ(presentation.templateName(), "WPS_dps");
+    EXPECT_EQ(presentation.templateFileName(), "WPS_dps.dps");
     EXPECT_EQ(NewFileModel(true, "txt", "Notes", "txt", false).templateName(), "Notes");
+    EXPECT_EQ(NewFileModel(true, "", "Makefile", "", false).templateFileName(), "Makefile");
     NSFileManager::defaultManager()->removeItemAtPath(folder + "WPS_dps.dps");
 }
 

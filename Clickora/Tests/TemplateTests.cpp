@@ -114,3 +114,56 @@ TEST_F(TemplateTest, Rename)
     EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(
         String::deletingLastPathComponent(m_folder) + "/Escaped.txt"));
 }
+
+TEST_F(TemplateTest, AddingKeepsTheOlderFileUntilTheCopyIsComplete)
+{
+    write("Report.txt", "older");
+    auto source = String::deletingLastPathComponent(String::deletingLastPathComponent(m_folder)) + "/chosen.txt";
+    std::string error;
+    // A source that cannot be read leaves the older template as it was, and no partial copy behind.
+    EXPECT_FALSE(addNewFileTemplate(source, "Report.txt", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read("Report.txt"), "older");
+    EXPECT_EQ(contents(), std::vector<std::string> { "Report.txt" });
+
+    ASSERT_TRUE(NSFileManager::defaultManager()->createFileAtPath(source, Data { 'n', 'e', 'w' }));
+    EXPECT_TRUE(addNewFileTemplate(source, "Report.txt", error));
+    EXPECT_EQ(read("Report.txt"), "new");
+    // The template file itself chosen again: nothing is copied and nothing lost.
+    EXPECT_TRUE(addNewFileTemplate(m_folder + "Report.txt", "Report.txt", error));
+    EXPECT_EQ(read("Report.txt"), "new");
+    EXPECT_EQ(contents(), std::vector<std::string> { "Report.txt" });
+    NSFileManager::defaultManager()->removeItemAtPath(source);
+}
+
+TEST_F(TemplateTest, NamesThatLeaveTheFolderAreRefused)
+{
+    write("Report.txt", "report");
+    for (const std::string& name :
+        std::vector<std::string> { "", ".", "..", "a/b", "../Escaped", std::string("x\0y", 3) }) {
+        EXPECT_FALSE(isValidTemplateName(name)) << name;
+        EXPECT_FALSE(renameNewFileTemplate(NewFileModel(true, "", "Report", "txt", false), name)) << name;
+        std::string error;
+        EXPECT_FALSE(addNewFileTemplate(m_folder + "Report.txt", name, error)) << name;
+    }
+    EXPECT_EQ(contents(), std::vector<std::string> { "Report.txt" });
+    for (std::string name : { " ", ".hidden", "..txt", "~bob" })
+        EXPECT_TRUE(isValidTemplateName(name)) << name;
+}
+
+TEST_F(TemplateTest, RemovalAndRenameFindTheBuiltInAndSuffixlessFiles)
+{
+    copyNewFileTemplateToGroup();
+    // The WPS entries keep their bundle file name; removing the entry removes that file.
+    removeNewFileTemplate(NewFileModel(true, "wps", "WPS Writer", "wps", false));
+    auto names = contents();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "WPS_wps.wps"), names.end());
+
+    write("Makefile", "all:");
+    NewFileModel make(true, "", "Makefile", "", false);
+    EXPECT_TRUE(renameNewFileTemplate(make, "GNUmakefile"));
+    EXPECT_EQ(read("GNUmakefile"), "all:");
+    removeNewFileTemplate(NewFileModel(true, "", "GNUmakefile", "", false));
+    names = contents();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "GNUmakefile"), names.end());
+}

@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -218,7 +220,7 @@ void removeNewFileTemplate(const NewFileModel& model)
     auto folder = templatesFolder();
     if (!folder)
         return;
-    std::string file = model.name() + "." + model.suffix();
+    std::string file = model.templateFileName();
     auto manager = NSFileManager::defaultManager();
     NSError error;
     auto names = manager->contentsOfDirectoryAtPath(*folder, &error);
@@ -237,36 +239,79 @@ void removeNewFileTemplate(const NewFileModel& model)
     QZLOG("✅ 删除新建文件模版 " + file + " 成功");
 }
 
-void renameNewFileTemplate(const NewFileModel& model, const std::string& name)
+bool isValidTemplateName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
+}
+
+bool renameNewFileTemplate(const NewFileModel& model, const std::string& name)
 {
     auto folder = templatesFolder();
     if (!folder)
-        return;
-    std::string sought = model.templateName() + "." + model.suffix();
-    std::string renamed = name + "." + model.suffix();
+        return false;
+    std::string sought = model.templateFileName();
+    std::string renamed = model.suffix().empty() ? name : name + "." + model.suffix();
     std::string change = model.name() + "." + model.suffix() + " -> " + renamed;
     auto manager = NSFileManager::defaultManager();
     NSError error;
+    // A new name that would leave the folder is refused; the move itself refuses an existing item.
+    if (!isValidTemplateName(name)) {
+        error = NSError::posix(EINVAL, renamed);
+        QZLOG("❌ 重命名新建文件模版 " + change + " 失败: " + error.localizedDescription);
+        return false;
+    }
     auto names = manager->contentsOfDirectoryAtPath(*folder, &error);
     if (!names) {
         QZLOG("❌ 重命名新建文件模版 " + change + " 失败: " + error.localizedDescription);
-        return;
+        return false;
     }
     if (std::find(names->begin(), names->end(), sought) == names->end()) {
         QZLOG("❌ 重命名新建文件模版 " + change + " : 没有找到模版文件");
-        return;
-    }
-    // A new name that would leave the folder is refused; the move itself refuses an existing item.
-    if (name.empty() || name.find('/') != std::string::npos) {
-        error = NSError::posix(EINVAL, renamed);
-        QZLOG("❌ 重命名新建文件模版 " + change + " 失败: " + error.localizedDescription);
-        return;
+        return true;
     }
     if (!manager->moveItemAtPath(*folder + sought, *folder + renamed, &error)) {
         QZLOG("❌ 重命名新建文件模版 " + change + " 失败: " + error.localizedDescription);
-        return;
+        return false;
     }
     QZLOG("✅ 重命名新建文件模版 " + change + " 成功");
+    return true;
+}
+
+bool addNewFileTemplate(const std::string& source, const std::string& fileName, std::string& error)
+{
+    auto folder = templatesFolder();
+    if (!folder) {
+        error = "no templates folder";
+        return false;
+    }
+    if (!isValidTemplateName(fileName)) {
+        error = NSError::posix(EINVAL, fileName).localizedDescription;
+        return false;
+    }
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::create_directories(*folder, code);
+    std::string destination = *folder + fileName;
+    if (fs::exists(destination, code) && fs::equivalent(source, destination, code))
+        return true;
+    auto manager = NSFileManager::defaultManager();
+    std::string partial;
+    for (unsigned attempt = 0; partial.empty() || manager->fileExistsAtPath(partial); ++attempt)
+        partial = *folder + ".template-copy-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    NSError copyError;
+    if (!manager->copyItemAtPath(source, partial, &copyError)) {
+        manager->removeItemAtPath(partial);
+        error = copyError.localizedDescription;
+        return false;
+    }
+    fs::rename(partial, destination, code);
+    if (code) {
+        manager->removeItemAtPath(partial);
+        error = NSError::posix(code.value(), destination).localizedDescription;
+        return false;
+    }
+    return true;
 }
 
 CGRect convertWindowBoundsToScreen(const CGRect& bounds)

@@ -37,10 +37,18 @@ void playSound(SoundType sound);
 void copyNewFileTemplateToGroup();
 // Empties the folder, hidden items included.
 void removeAllNewFileTemplate();
-// Removes the file "<name>.<suffix>".
+// Removes the entry's file (NewFileModel::templateFileName).
 void removeNewFileTemplate(const NewFileModel& model);
-// Moves the file "<templateName>.<suffix>" to "<name>.<suffix>"; an existing file of the new name stays.
-void renameNewFileTemplate(const NewFileModel& model, const std::string& name);
+// Moves the entry's file to the new base name with the same suffix; an existing file of the new name stays.
+// False when the name is refused (isValidTemplateName) or the move failed; true when moved or when the entry
+// has no file to move.
+bool renameNewFileTemplate(const NewFileModel& model, const std::string& name);
+// A template's base name stays one file name inside the folder: not empty, no "/" or NUL, not "." or "..".
+bool isValidTemplateName(const std::string& name);
+// Copies the chosen file into the folder as `fileName`. The copy is made under a temporary name and renamed
+// over an older file of that name only once it is complete; when the source is that file nothing is copied.
+// On failure the folder is as it was and `error` says why.
+bool addNewFileTemplate(const std::string& source, const std::string& fileName, std::string& error);
 
 // The Finder window, or the Finder's desktop, under the pointer.
 struct FinderWindowHit {

@@ -28,7 +28,7 @@ namespace {
 struct NewFileRun {
     std::string folder;
     std::string suffix;
-    std::string templateName;
+    std::string templateFileName;
     // Entries with a suffix, in list order, and their suffixes.
     std::vector<std::string> suffixes;
     std::vector<NewFileModelRef> templates;
@@ -66,7 +66,7 @@ void formatChosen(NSControl& control, NewFileRun& run, const std::weak_ptr<NSSav
         || static_cast<std::size_t>(index) >= current.templates.size())
         return;
     run.suffix = run.suffixes[index];
-    run.templateName = current.templates[index]->templateName();
+    run.templateFileName = current.templates[index]->templateFileName();
     QZLOG("选择了格式: " + run.suffix);
     panel->setAllowedFileTypes({ run.suffix });
     panel->validateVisibleColumns();
@@ -116,7 +116,7 @@ void createFile(const std::shared_ptr<NewFileRun>& run, const NewFileModel& entr
         return;
     const auto& model = entry.suffix().empty() ? *run->templates.front() : entry;
     run->suffix = model.suffix();
-    run->templateName = model.templateName();
+    run->templateFileName = model.templateFileName();
 
     std::string destination;
     if (!entry.suffix().empty()) {
@@ -128,7 +128,7 @@ void createFile(const std::shared_ptr<NewFileRun>& run, const NewFileModel& entr
         destination = *chosen;
     }
 
-    auto source = kNewFileTemplatesPath() + run->templateName + "." + run->suffix;
+    auto source = kNewFileTemplatesPath() + run->templateFileName;
     QZLOG("复制文件 : " + source + " -> " + destination);
     auto fileManager = NSFileManager::defaultManager();
     auto now = Clock::current()->date();
@@ -154,16 +154,6 @@ void createFile(const std::shared_ptr<NewFileRun>& run, const NewFileModel& entr
 }
 
 } // namespace
-
-std::string NewFileModel::templateName() const
-{
-    if (m_suffix == "wps" || m_suffix == "et" || m_suffix == "dps") {
-        std::string bundleName = "WPS_" + m_suffix;
-        if (NSFileManager::defaultManager()->fileExistsAtPath(kNewFileTemplatesPath() + bundleName + "." + m_suffix))
-            return bundleName;
-    }
-    return m_name;
-}
 
 Array NewFileModel::jsonList(const std::vector<NewFileModelRef>& list)
 {

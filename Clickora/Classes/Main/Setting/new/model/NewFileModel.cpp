@@ -4,6 +4,7 @@
 #include "JsonRead.h"
 #include "MenuImage.h"
 #include "MenuModelServices.h"
+#include "NSFileManager.h"
 #include "StringLocal.h"
 
 NewFileModel::NewFileModel(bool enable, std::string icon, std::string name, std::string suffix, bool mainMenu)
@@ -28,10 +29,25 @@ NSImageRef NewFileModel::iconImage() const
 {
     if (!m_icon.empty())
         return NSImage::imageNamed(m_icon);
-    auto icon = MenuModelServices::shared().iconForFile(kNewFileTemplatesPath() + m_name + "." + m_suffix);
+    auto icon = MenuModelServices::shared().iconForFile(kNewFileTemplatesPath() + templateFileName());
     if (auto redrawn = redrawnImage(icon))
         return redrawn;
     return icon;
+}
+
+std::string NewFileModel::templateName() const
+{
+    if (m_suffix == "wps" || m_suffix == "et" || m_suffix == "dps") {
+        std::string bundleName = "WPS_" + m_suffix;
+        if (NSFileManager::defaultManager()->fileExistsAtPath(kNewFileTemplatesPath() + bundleName + "." + m_suffix))
+            return bundleName;
+    }
+    return m_name;
+}
+
+std::string NewFileModel::templateFileName() const
+{
+    return m_suffix.empty() ? templateName() : templateName() + "." + m_suffix;
 }
 
 Dictionary NewFileModel::toJson() const

@@ -31,9 +31,12 @@ public:
     bool mainMenu() const { return m_mainMenu; }
     void setMainMenu(bool mainMenu) { m_mainMenu = mainMenu; }
 
-    // Application only: the base name of the template's file; "WPS_<suffix>" for the WPS templates whose
-    // bundle file is in the folder, else the name.
+    // The base name of the template's file; "WPS_<suffix>" for the WPS templates whose bundle file is in the
+    // folder, else the name.
     std::string templateName() const;
+    // The template's file name in the templates folder: the base name, a dot and the suffix (no dot for an
+    // empty suffix).
+    std::string templateFileName() const;
     // The bundle image named by `icon`, else the workspace icon of the template's file, at 16 by 16 points.
     NSImageRef iconImage() const;
     // Application only: makes a new file from this template in the folder of the selection.

@@ -17,7 +17,8 @@ PathModel::PathModel(const Dictionary& json)
 
 std::string PathModel::expandedPath() const
 {
-    if (m_path.empty() || m_path.front() != '~')
+    // Only "~" itself or a "~/" prefix stands for the home folder; "~name" is left as it is.
+    if (m_path != "~" && m_path.rfind("~/", 0) != 0)
         return m_path;
     return PlatformPaths::homeDirectory() + m_path.substr(1);
 }

@@ -23,7 +23,7 @@ public:
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
 
-    // The path with a leading "~" standing for the user's home folder.
+    // The path with "~" alone or a leading "~/" standing for the user's home folder; any other path as stored.
     std::string expandedPath() const;
     Dictionary toJson() const;
     // Application only: with the paths of a selection, type 0 moves and 1 copies them into this folder

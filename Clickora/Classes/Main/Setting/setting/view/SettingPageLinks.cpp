@@ -19,3 +19,7 @@ const char* const kPackwellMenuHelpURL = CLICKORA_HELP_URL "?section=packwell-co
 const char* const kServiceToolsHelpURL = CLICKORA_HELP_URL "?section=services";
 const char* const kFeatureRequestURL = CLICKORA_SUPPORT_URL;
 const char* const kMoreIconsURL = CLICKORA_MORE_ICONS_URL;
+const char* const kNewFileHelpURL = CLICKORA_HELP_URL "?section=new-file";
+const char* const kRightMenuTroubleshootingURL = CLICKORA_HELP_URL "?section=right-click-menu-not-working";
+const char* const kTeachingVideoURL = CLICKORA_HELP_URL "?section=videos";
+const char* const kFAQURL = CLICKORA_HELP_URL "?section=faq";

@@ -13,3 +13,9 @@ extern const char* const kServiceToolsHelpURL;
 extern const char* const kFeatureRequestURL;
 // The File Icon page's page of more icons.
 extern const char* const kMoreIconsURL;
+// The New File page's help and the troubleshooting page of a context menu that does not show.
+extern const char* const kNewFileHelpURL;
+extern const char* const kRightMenuTroubleshootingURL;
+// The Study tutorial page's teaching videos and questions and answers.
+extern const char* const kTeachingVideoURL;
+extern const char* const kFAQURL;

@@ -2,10 +2,12 @@
 
 #include "AppInfo.h"
 #include "Async.h"
+#include "DirectoryViewController.h"
 #include "FIFinderSyncController.h"
 #include "FinderExtensionOpenWindow.h"
 #include "GeneralViewController.h"
 #include "IconViewController.h"
+#include "LearnViewController.h"
 #include "NSAlert+Extensions.h"
 #include "NSApplication.h"
 #include "NSProcessInfo.h"
@@ -13,8 +15,10 @@
 #include "NSView+SmoothCorner.h"
 #include "NSVisualEffectView.h"
 #include "NSWindow.h"
+#include "NewViewController.h"
 #include "PendingPageViewController.h"
 #include "QZFlipView.h"
+#include "SendViewController.h"
 #include "StringLocal.h"
 #include "SwitchView.h"
 #include "TextFormat.h"
@@ -25,17 +29,17 @@ namespace {
 constexpr CGFloat kCornerRadius = 24;
 constexpr double kExtensionCheckDelay = 0.5;
 
-// The page controllers in sidebar order; the pages of the next issue are still empty.
+// The page controllers in sidebar order; Free Apps and Contact us are still empty.
 std::vector<std::shared_ptr<BaseViewController>> makePages()
 {
     return {
         makeObject<GeneralViewController>(),
-        makeObject<PendingPageViewController>(),
-        makeObject<PendingPageViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<NewViewController>(),
+        makeObject<SendViewController>(),
+        makeObject<DirectoryViewController>(),
         makeObject<IconViewController>(),
         makeObject<ToolViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<LearnViewController>(),
         makeObject<PendingPageViewController>(),
         makeObject<PendingPageViewController>(),
     };
