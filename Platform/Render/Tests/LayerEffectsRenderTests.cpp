@@ -113,4 +113,26 @@ TEST_F(LayerEffectsRenderTest, VisualEffectViewsBlurWhatLiesBehind)
     EXPECT_GT(brightness(rep->colorAt(104, 20)), 0.95);
 }
 
+// The blur of an unchanged backdrop is reused; a changed backdrop is blurred anew.
+TEST_F(LayerEffectsRenderTest, VisualEffectViewsFollowAChangedBackdrop)
+{
+    auto root = page();
+    auto left = makeObject<Fill>(NSMakeRect(0, 0, 200, 200), CGColor { 0, 0, 0, 1 }, 0.5);
+    root->addSubview(left);
+    auto effect = makeObject<NSVisualEffectView>(NSMakeRect(40, 40, 120, 120));
+    effect->setMaterial(NSVisualEffectMaterial::light);
+    effect->setBlendingMode(NSVisualEffectBlendingMode::withinWindow);
+    root->addSubview(effect);
+    auto first = render(), again = render();
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->pixels(), again->pixels());
+    // Half black, half white behind: black no more, and the effect view lightens at once (through its tint).
+    left->setHidden(true);
+    auto changed = render();
+    ASSERT_TRUE(changed);
+    EXPECT_GT(brightness(changed->colorAt(60, 100)), brightness(first->colorAt(60, 100)) + 0.1);
+    left->setHidden(false);
+    EXPECT_EQ(render()->pixels(), first->pixels());
+}
+
 } // namespace
