@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fmt/format.h>
 
 namespace {
@@ -125,9 +124,13 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
     rep->m_pixelsWide = pixelsWide;
     rep->m_pixelsHigh = pixelsHigh;
     rep->m_size = { CGFloat(pixelsWide), CGFloat(pixelsHigh) };
-    auto copy = std::make_shared<std::vector<std::uint32_t>>(size_t(pixelsWide) * pixelsHigh);
-    for (int y = 0; y < pixelsHigh; ++y)
-        std::memcpy(copy->data() + size_t(y) * pixelsWide, pixels + size_t(y) * stride, size_t(pixelsWide) * 4);
+    // Row by row into reserved room: a zero-filled buffer would cost as much again as the copy.
+    auto copy = std::make_shared<std::vector<std::uint32_t>>();
+    copy->reserve(size_t(pixelsWide) * pixelsHigh);
+    for (int y = 0; y < pixelsHigh; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(pixels + size_t(y) * stride);
+        copy->insert(copy->end(), row, row + pixelsWide);
+    }
     rep->m_premultiplied = std::move(copy);
     return rep;
 }
