@@ -1,5 +1,6 @@
 #include "QZHud.h"
 
+#include "CIFilter.h"
 #include "DispatchQueue.h"
 #include "DispatchTime.h"
 #include "NSAppearance.h"
@@ -145,12 +146,25 @@ std::shared_ptr<QZHud> QZHud::showText(const std::string& text, const std::share
     return presentHUD(nullptr, text, window, hideAfter, std::move(completionHandler));
 }
 
+std::shared_ptr<CIFilter> QZHud::spinnerTintFilter(QZHudStyle style)
+{
+    auto tint
+        = (resolvedStyle(style) == QZHudStyle::light ? NSColor::blackColor() : NSColor::whiteColor())->CGColorValue();
+    auto filter = CIFilter::filterWithName("CIColorClamp");
+    if (!filter)
+        return nullptr;
+    filter->setDefaults();
+    filter->setValueForKey(CIVector::vectorWithXYZW(tint.red, tint.green, tint.blue, 0), "inputMinComponents");
+    filter->setValueForKey(CIVector::vectorWithXYZW(tint.red, tint.green, tint.blue, 1), "inputMaxComponents");
+    return filter;
+}
+
 std::shared_ptr<QZHud> QZHud::showLoading(const std::string& text, const std::shared_ptr<NSWindow>& window)
 {
     auto spinner = makeObject<NSProgressIndicator>(NSRect { {}, kAccessorySize });
     spinner->setStyle(NSProgressIndicatorStyle::spinning);
-    // The platform tints the spinner white or black through a colour-clamp content filter; this platform has
-    // no content filters, so the spinner keeps its own colour.
+    if (auto filter = spinnerTintFilter(config().style))
+        spinner->setContentFilters({ filter });
     spinner->startAnimation();
     return presentHUD(spinner, text, window, -1, nullptr);
 }

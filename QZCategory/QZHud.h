@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class CIFilter;
 class NSImage;
 class NSImageView;
 class NSTextField;
@@ -85,6 +86,8 @@ private:
         const std::shared_ptr<NSWindow>& window, Delay hideAfter, CompletionHandler completionHandler);
     static QZHudStyle resolvedStyle(QZHudStyle);
     static std::shared_ptr<NSImageView> statusIconView(long tag, QZHudStyle);
+    // The colour-clamp filter that draws the spinner in solid black (light style) or white.
+    static std::shared_ptr<CIFilter> spinnerTintFilter(QZHudStyle);
     static void setStatusIcon(NSImageView&, QZHudStyle);
     static std::shared_ptr<NSImage> bundleImage(const std::string& name);
     static void detachBlocker(const std::shared_ptr<NSWindow>& target, const std::shared_ptr<NSWindow>& blocker);

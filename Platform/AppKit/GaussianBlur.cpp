@@ -102,6 +102,55 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The last few blurred backdrops with the pixels they were made from: while nothing behind a visual-effect
+    // view changes, its blur is reused instead of made again. Exact: the pixels are compared in full.
+    class BackdropCache {
+    public:
+        ~BackdropCache()
+        {
+            for (auto& entry : m_entries)
+                cairo_surface_destroy(entry.blurred);
+        }
+        // A new reference to the blur of the region's pixels at the radius, made when not kept.
+        cairo_surface_t* blurred(cairo_surface_t* region, double radius)
+        {
+            int width = cairo_image_surface_get_width(region), height = cairo_image_surface_get_height(region);
+            int stride = cairo_image_surface_get_stride(region);
+            const unsigned char* data = cairo_image_surface_get_data(region);
+            std::size_t bytes = std::size_t(stride) * std::size_t(height);
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (it->width == width && it->height == height && it->radius == radius
+                    && std::memcmp(it->source.data(), data, bytes) == 0) {
+                    std::rotate(m_entries.begin(), it, it + 1);
+                    return cairo_surface_reference(m_entries.front().blurred);
+                }
+            }
+            Entry entry { width, height, radius, std::vector<unsigned char>(data, data + bytes), nullptr };
+            blurImageSurface(region, radius);
+            entry.blurred = cairo_surface_reference(region);
+            if (m_entries.size() == kEntries) {
+                cairo_surface_destroy(m_entries.back().blurred);
+                m_entries.pop_back();
+            }
+            m_entries.insert(m_entries.begin(), std::move(entry));
+            return cairo_surface_reference(region);
+        }
+
+    private:
+        static constexpr std::size_t kEntries = 4;
+        struct Entry {
+            int width, height;
+            double radius;
+            std::vector<unsigned char> source;
+            cairo_surface_t* blurred;
+        };
+        std::vector<Entry> m_entries;
+    };
+
+} // namespace
+
 void blurBehind(cairo_t* cr, const CGRect& rect, double radius)
 {
     cairo_surface_t* target = cairo_get_group_target(cr);
@@ -144,7 +193,10 @@ void blurBehind(cairo_t* cr, const CGRect& rect, double radius)
     for (int row = 0; row < b - t; ++row)
         std::memcpy(regionData + row * regionStride, data + (t + row) * stride + l * 4, std::size_t(r - l) * 4);
     cairo_surface_mark_dirty(region);
-    blurImageSurface(region, radius * deviceScale(cr));
+    thread_local BackdropCache cache;
+    cairo_surface_t* blurred = cache.blurred(region, radius * deviceScale(cr));
+    cairo_surface_destroy(region);
+    region = blurred;
     // Painted back through the context, so its clip (rounded corners) holds.
     cairo_save(cr);
     cairo_identity_matrix(cr);

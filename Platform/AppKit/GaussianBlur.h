@@ -13,6 +13,7 @@ namespace GaussianBlur {
 // Blurs an ARGB32 image surface in place; nothing for another kind of surface or a radius below half a pixel.
 void blurImageSurface(cairo_surface_t*, double radiusInPixels);
 // Blurs what is already drawn under the rectangle (user coordinates) of the context's current target.
+// The blurs of the last few backdrops are kept per thread and reused while the pixels behind are the same.
 void blurBehind(cairo_t*, const CGRect& rect, double radius);
 // The device pixels per user unit of the context.
 double deviceScale(cairo_t*);

@@ -18,6 +18,8 @@ std::uint8_t toByte(CGFloat component)
 
 CGFloat pointsFor(int pixels, double resolution) { return resolution > 0 ? pixels * 72.0 / resolution : pixels; }
 
+void unpremultiply(const std::vector<std::uint32_t>& argbPixels, std::vector<std::uint8_t>& rgba);
+
 } // namespace
 
 NSBitmapImageRep::NSBitmapImageRep(int pixelsWide, int pixelsHigh, bool hasAlpha)
@@ -75,6 +77,11 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(std::shared
 std::vector<std::uint8_t>& NSBitmapImageRep::decodedPixels() const
 {
     std::call_once(m_decodeOnce, [this] {
+        // A bitmap made from premultiplied pixels: nothing changes them before the samples exist.
+        if (!m_encoded && m_pixels.empty() && m_premultiplied) {
+            unpremultiply(*m_premultiplied, m_pixels);
+            return;
+        }
         if (!m_encoded)
             return;
         auto bitmap = ImageCodec::decode(*m_encoded);
@@ -111,44 +118,78 @@ const std::vector<std::uint8_t>& unpremultiplyTable()
 std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
     const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride)
 {
-    auto rep = create(pixelsWide, pixelsHigh, true);
-    if (!rep || !pixels)
+    if (!pixels || pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > ImageCodec::kMaximumPixels / pixelsHigh)
         return nullptr;
+    auto rep = std::make_shared<NSBitmapImageRep>(0, 0, true);
+    rep->m_pixelsWide = pixelsWide;
+    rep->m_pixelsHigh = pixelsHigh;
+    rep->m_size = { CGFloat(pixelsWide), CGFloat(pixelsHigh) };
+    // Row by row into reserved room: a zero-filled buffer would cost as much again as the copy.
+    auto copy = std::make_shared<std::vector<std::uint32_t>>();
+    copy->reserve(size_t(pixelsWide) * pixelsHigh);
     for (int y = 0; y < pixelsHigh; ++y) {
         auto* row = reinterpret_cast<const std::uint32_t*>(pixels + size_t(y) * stride);
-        std::uint8_t* out = &rep->m_pixels[size_t(y) * pixelsWide * 4];
-        for (int x = 0; x < pixelsWide; ++x) {
-            std::uint32_t argb = row[x];
-            unsigned alpha = argb >> 24;
-            unsigned channels[3] = { (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF };
-            // Opaque pixels, the common case, need no division.
-            if (alpha == 255) {
-                for (int c = 0; c < 3; ++c)
-                    out[c] = std::uint8_t(channels[c]);
-            } else {
-                const std::uint8_t* unpremultiply = unpremultiplyTable().data() + alpha * 256;
-                for (int c = 0; c < 3; ++c)
-                    out[c] = unpremultiply[channels[c]];
-            }
-            out[3] = std::uint8_t(alpha);
-            out += 4;
-        }
+        copy->insert(copy->end(), row, row + pixelsWide);
     }
+    rep->m_premultiplied = std::move(copy);
     return rep;
 }
 
-std::vector<std::uint32_t> NSBitmapImageRep::premultipliedARGB() const
+namespace {
+
+// Straight RGBA samples of premultiplied native-endian ARGB pixels.
+void unpremultiply(const std::vector<std::uint32_t>& argbPixels, std::vector<std::uint8_t>& rgba)
+{
+    rgba.resize(argbPixels.size() * 4);
+    const std::uint8_t* table = unpremultiplyTable().data();
+    std::uint8_t* out = rgba.data();
+    for (std::uint32_t argb : argbPixels) {
+        unsigned alpha = argb >> 24;
+        unsigned channels[3] = { (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF };
+        // Opaque pixels, the common case, need no division.
+        if (alpha == 255) {
+            for (int c = 0; c < 3; ++c)
+                out[c] = std::uint8_t(channels[c]);
+        } else {
+            const std::uint8_t* straight = table + alpha * 256;
+            for (int c = 0; c < 3; ++c)
+                out[c] = straight[channels[c]];
+        }
+        out[3] = std::uint8_t(alpha);
+        out += 4;
+    }
+}
+
+} // namespace
+
+std::uint8_t* NSBitmapImageRep::bitmapData()
 {
     auto& pixels = decodedPixels();
-    std::vector<std::uint32_t> result(size_t(m_pixelsWide) * m_pixelsHigh);
-    for (size_t i = 0; i < result.size(); ++i) {
+    std::lock_guard lock(m_premultipliedLock);
+    m_premultiplied = nullptr;
+    return pixels.data();
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> NSBitmapImageRep::premultipliedARGB() const
+{
+    {
+        std::lock_guard lock(m_premultipliedLock);
+        if (m_premultiplied)
+            return m_premultiplied;
+    }
+    auto& pixels = decodedPixels();
+    auto result = std::make_shared<std::vector<std::uint32_t>>(size_t(m_pixelsWide) * m_pixelsHigh);
+    for (size_t i = 0; i < result->size(); ++i) {
         const std::uint8_t* pixel = &pixels[i * 4];
         unsigned alpha = m_hasAlpha ? pixel[3] : 255;
         auto premultiply = [alpha](unsigned value) { return (value * alpha + 127) / 255; };
-        result[i]
+        (*result)[i]
             = (alpha << 24) | (premultiply(pixel[0]) << 16) | (premultiply(pixel[1]) << 8) | premultiply(pixel[2]);
     }
-    return result;
+    std::lock_guard lock(m_premultipliedLock);
+    if (!m_premultiplied)
+        m_premultiplied = std::move(result);
+    return m_premultiplied;
 }
 
 CGColor NSBitmapImageRep::colorAt(int x, int y) const
@@ -163,7 +204,7 @@ void NSBitmapImageRep::setColor(const CGColor& color, int x, int y)
 {
     if (x < 0 || y < 0 || x >= m_pixelsWide || y >= m_pixelsHigh)
         return;
-    std::uint8_t* pixel = &decodedPixels()[(size_t(y) * m_pixelsWide + x) * 4];
+    std::uint8_t* pixel = bitmapData() + (size_t(y) * m_pixelsWide + x) * 4;
     pixel[0] = toByte(color.red);
     pixel[1] = toByte(color.green);
     pixel[2] = toByte(color.blue);

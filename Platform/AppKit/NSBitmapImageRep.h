@@ -32,7 +32,8 @@ public:
     static std::shared_ptr<NSBitmapImageRep> imageRepWithData(const Data&);
     // The same, keeping the bytes without a copy until the pixels are needed.
     static std::shared_ptr<NSBitmapImageRep> imageRepWithData(std::shared_ptr<const Data>);
-    // Copies premultiplied native-endian ARGB pixels (cairo's image format).
+    // Copies premultiplied native-endian ARGB pixels (cairo's image format); they are turned into RGBA samples
+    // only when those are first asked for.
     static std::shared_ptr<NSBitmapImageRep> fromPremultipliedARGB(
         const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride);
 
@@ -49,7 +50,9 @@ public:
     NSSize size() const { return m_size; }
     void setSize(NSSize size) { m_size = size; }
 
-    std::uint8_t* bitmapData() { return decodedPixels().data(); }
+    // Writable samples. Drawing keeps a premultiplied copy, dropped here: after writing through the pointer, call
+    // bitmapData() again (or setColor) before the bitmap is drawn once more.
+    std::uint8_t* bitmapData();
     const std::vector<std::uint8_t>& pixels() const { return decodedPixels(); }
 
     // The colour of one pixel (x from the left, y from the top); clear outside the bitmap.
@@ -60,8 +63,9 @@ public:
     std::optional<Data> representationUsingType(NSBitmapImageFileType, const NSBitmapImageRepProperties& = {}) const;
     std::optional<Data> TIFFRepresentation() const { return representationUsingType(NSBitmapImageFileType::TIFF); }
 
-    // The pixels as premultiplied native-endian ARGB rows of 4 × pixelsWide bytes, for drawing.
-    std::vector<std::uint32_t> premultipliedARGB() const;
+    // The pixels as premultiplied native-endian ARGB rows of 4 × pixelsWide bytes, for drawing; made once and kept
+    // until the samples are written.
+    std::shared_ptr<const std::vector<std::uint32_t>> premultipliedARGB() const;
 
     NSBitmapImageRep(int pixelsWide, int pixelsHigh, bool hasAlpha);
 
@@ -76,4 +80,7 @@ private:
     // The encoded bytes until the pixels are decoded from them.
     mutable std::shared_ptr<const Data> m_encoded;
     mutable std::once_flag m_decodeOnce;
+    // The premultiplied pixels: the source of a bitmap made from them, else a cache for drawing.
+    mutable std::shared_ptr<const std::vector<std::uint32_t>> m_premultiplied;
+    mutable std::mutex m_premultipliedLock;
 };

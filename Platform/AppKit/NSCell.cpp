@@ -73,7 +73,11 @@ void NSCell::setScrollable(bool scrollable)
 
 NSStringAttributes NSCell::textAttributes() const
 {
-    return { .font = font(), .foregroundColor = {}, .alignment = m_alignment, .lineBreakMode = m_lineBreakMode };
+    return { .font = font(),
+        .foregroundColor = {},
+        .alignment = m_alignment,
+        .lineBreakMode = m_lineBreakMode,
+        .lineSpacing = m_lineSpacing };
 }
 
 NSRect NSCell::drawingRectForBounds(const NSRect& bounds) const { return bounds; }

@@ -37,6 +37,9 @@ public:
     void setAlignment(NSTextAlignment alignment) { m_alignment = alignment; }
     NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
     void setLineBreakMode(NSLineBreakMode mode) { m_lineBreakMode = mode; }
+    // The paragraph style's extra space between lines, in points.
+    CGFloat lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(CGFloat spacing) { m_lineSpacing = spacing; }
     NSControlSize controlSize() const { return m_controlSize; }
     void setControlSize(NSControlSize size) { m_controlSize = size; }
     bool isEnabled() const { return m_enabled; }
@@ -69,6 +72,7 @@ private:
     std::shared_ptr<NSFont> m_font;
     NSTextAlignment m_alignment { NSTextAlignment::natural };
     NSLineBreakMode m_lineBreakMode { NSLineBreakMode::byWordWrapping };
+    CGFloat m_lineSpacing { 0 };
     NSControlSize m_controlSize { NSControlSize::regular };
     bool m_enabled { true };
     bool m_wraps { false };

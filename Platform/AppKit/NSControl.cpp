@@ -90,6 +90,12 @@ void NSControl::setLineBreakMode(NSLineBreakMode mode)
     setNeedsDisplay(true);
 }
 
+void NSControl::setLineSpacing(CGFloat spacing)
+{
+    m_cell->setLineSpacing(spacing);
+    setNeedsDisplay(true);
+}
+
 void NSControl::setControlSize(NSControlSize size)
 {
     m_cell->setControlSize(size);

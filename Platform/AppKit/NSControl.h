@@ -43,6 +43,8 @@ public:
     NSTextAlignment alignment() const { return m_cell->alignment(); }
     void setAlignment(NSTextAlignment);
     NSLineBreakMode lineBreakMode() const { return m_cell->lineBreakMode(); }
+    CGFloat lineSpacing() const { return m_cell->lineSpacing(); }
+    void setLineSpacing(CGFloat);
     void setLineBreakMode(NSLineBreakMode);
     NSControlSize controlSize() const { return m_cell->controlSize(); }
     void setControlSize(NSControlSize);

@@ -207,8 +207,10 @@ void NSImage::drawInRect(const NSRect& rect, const NSImageDrawOptions& options) 
         return;
 
     auto pixels = rep->premultipliedARGB();
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-        CAIRO_FORMAT_ARGB32, rep->pixelsWide(), rep->pixelsHigh(), rep->pixelsWide() * 4);
+    // cairo only reads a source surface.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels->data())), CAIRO_FORMAT_ARGB32,
+        rep->pixelsWide(), rep->pixelsHigh(), rep->pixelsWide() * 4);
     cairo_t* cr = context->cairo();
     cairo_save(cr);
     cairo_new_path(cr);

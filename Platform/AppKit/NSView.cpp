@@ -2,6 +2,7 @@
 
 #include "CALayer.h"
 #include "CAShapeLayer.h"
+#include "CIFilter.h"
 #include "NSAppearance.h"
 #include "NSApplication.h"
 #include "NSBezierPath.h"
@@ -477,7 +478,34 @@ void clipToMaskPath(cairo_t* cr, const CAShapeLayer& mask, const CGRect& bounds)
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
+// Ends the group pushed for a view's content filters and paints it through them.
+void paintFiltered(cairo_t* cr, const std::vector<std::shared_ptr<CIFilter>>& filters)
+{
+    cairo_pattern_t* drawing = cairo_pop_group(cr);
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(drawing, &surface) == CAIRO_STATUS_SUCCESS
+        && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE
+        && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+        cairo_surface_flush(surface);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+        for (auto& filter : filters)
+            if (filter)
+                filter->applyToPremultipliedARGB(pixels, cairo_image_surface_get_width(surface),
+                    cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+        cairo_surface_mark_dirty(surface);
+    }
+    cairo_set_source(cr, drawing);
+    cairo_paint(cr);
+    cairo_pattern_destroy(drawing);
+}
+
 } // namespace
+
+void NSView::setContentFilters(std::vector<std::shared_ptr<CIFilter>> filters)
+{
+    m_contentFilters = std::move(filters);
+    setNeedsDisplay(true);
+}
 
 void NSView::displayInContext(NSGraphicsContext& context)
 {
@@ -553,6 +581,10 @@ void NSView::displayInContext(NSGraphicsContext& context)
         m_layer->setShadowOpacity(0);
         cairo_push_group(cr);
     }
+    // Content filters act on the whole drawing of the view and its subviews, before the shadow is made from it.
+    bool filtered = !m_contentFilters.empty();
+    if (filtered)
+        cairo_push_group(cr);
     // A layer that masks to its bounds clips the view's own drawing and its subviews to its rounded corners.
     bool clip = m_layer && m_layer->masksToBounds();
     if (clip) {
@@ -575,6 +607,8 @@ void NSView::displayInContext(NSGraphicsContext& context)
     }
     if (clip)
         cairo_restore(cr);
+    if (filtered)
+        paintFiltered(cr, m_contentFilters);
     if (shadowOpacity) {
         cairo_pattern_t* drawing = cairo_pop_group(cr);
         m_layer->setShadowOpacity(*shadowOpacity);

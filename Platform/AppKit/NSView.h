@@ -11,6 +11,7 @@
 #include <vector>
 
 class CALayer;
+class CIFilter;
 class NSAppearance;
 class NSBitmapImageRep;
 class NSColor;
@@ -104,6 +105,9 @@ public:
     const std::shared_ptr<CALayer>& layer() const { return m_layer; }
     void setLayer(std::shared_ptr<CALayer>);
     virtual std::shared_ptr<CALayer> makeBackingLayer();
+    // Filters applied, in order, to what the view and its subviews draw.
+    const std::vector<std::shared_ptr<CIFilter>>& contentFilters() const { return m_contentFilters; }
+    void setContentFilters(std::vector<std::shared_ptr<CIFilter>>);
 
     // Layout and display.
     bool needsLayout() const { return m_needsLayout; }
@@ -214,6 +218,7 @@ private:
     CGFloat m_alphaValue { 1 };
     bool m_wantsLayer { false };
     std::shared_ptr<CALayer> m_layer;
+    std::vector<std::shared_ptr<CIFilter>> m_contentFilters;
     bool m_needsLayout { false };
     bool m_needsDisplay { true };
     std::vector<std::shared_ptr<NSTrackingArea>> m_trackingAreas;

@@ -5,6 +5,7 @@
 #include "NSGraphicsContext.h"
 #include "PangoBackend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <pango/pangocairo.h>
 
@@ -26,6 +27,9 @@ TextLayout::TextLayout(const std::string& text, const NSStringAttributes& attrib
     pango_layout_set_font_description(m_layout, m_attributes.font->pangoDescription());
     std::string valid = PangoBackend::validUTF8(text);
     pango_layout_set_text(m_layout, valid.c_str(), int(valid.size()));
+    // Pango puts the spacing between lines only, as the paragraph style does; not after the last line.
+    if (m_attributes.lineSpacing > 0 && std::isfinite(m_attributes.lineSpacing))
+        pango_layout_set_spacing(m_layout, int(std::lround(std::min(m_attributes.lineSpacing, 1e4) * PANGO_SCALE)));
 
     bool wraps = width && *width > 0 && *width < kLargestWrappingWidth;
     if (wraps && m_attributes.lineBreakMode != NSLineBreakMode::byClipping) {

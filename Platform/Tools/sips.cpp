@@ -43,8 +43,9 @@ std::shared_ptr<NSBitmapImageRep> resized(const ImageCodec::Bitmap& source, int 
         return nullptr;
     std::memcpy(input->bitmapData(), source.rgba.data(), source.rgba.size());
     auto argb = input->premultipliedARGB();
-    auto* from = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(argb.data()), CAIRO_FORMAT_ARGB32,
-        source.width, source.height, source.width * 4);
+    auto* from = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(argb->data())), CAIRO_FORMAT_ARGB32, source.width,
+        source.height, source.width * 4);
     auto* to = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     auto* cr = cairo_create(to);
     cairo_scale(cr, double(width) / source.width, double(height) / source.height);

@@ -1,3 +1,4 @@
+#include "CIFilter.h"
 #include "NSAppearance.h"
 #include "NSApplication.h"
 #include "NSBitmapImageRep.h"
@@ -278,6 +279,17 @@ TEST_F(QZHudTest, FollowSystemContrastsWithTheSystemAppearance)
         EXPECT_EQ(icon->tag(), QZHud::kSuccessIconTag);
         EXPECT_EQ(iconIsWhite(*icon), c.whiteText);
         QZHud::hideHUD(hud);
+        // The loading spinner is clamped to the same solid colour.
+        auto loading = QZHud::showLoading("Working", m_window);
+        auto spinner = customView(*loading);
+        ASSERT_TRUE(spinner);
+        ASSERT_EQ(spinner->contentFilters().size(), 1u);
+        auto& filter = *spinner->contentFilters()[0];
+        EXPECT_EQ(filter.name(), "CIColorClamp");
+        double tint = c.whiteText ? 1 : 0;
+        EXPECT_EQ(filter.valueForKey("inputMinComponents")->components, (std::array { tint, tint, tint, 0.0 }));
+        EXPECT_EQ(filter.valueForKey("inputMaxComponents")->components, (std::array { tint, tint, tint, 1.0 }));
+        QZHud::hideHUD(loading);
     }
 }
 

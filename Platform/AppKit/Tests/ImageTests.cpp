@@ -216,6 +216,45 @@ TEST(Image, TintKeepsShapeAndReplacesColour)
     EXPECT_EQ(rep->colorAt(6, 1).alpha, 0);
 }
 
+// A drawn bitmap keeps a premultiplied copy for drawing; written samples must replace it, and a bitmap made from
+// premultiplied pixels must read back as straight samples.
+TEST(Image, DrawingFollowsWrittenSamples)
+{
+    auto rep = NSBitmapImageRep::create(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            rep->setColor({ 1, 0, 0, 1 }, x, y);
+    auto image = makeObject<NSImage>(NSMakeSize(2, 2));
+    image->addRepresentation(rep);
+    auto drawn = [&] {
+        auto picture = NSImage::imageWithSize({ 2, 2 }, false, [&](const NSRect& rect) {
+            image->drawInRect(rect);
+            return true;
+        });
+        return picture->representations().at(0);
+    };
+    expectNear(drawn()->colorAt(1, 1), { 1, 0, 0, 1 }, 0.01);
+    std::uint8_t* samples = rep->bitmapData();
+    for (int i = 0; i < 4; ++i) {
+        samples[i * 4] = 0;
+        samples[i * 4 + 2] = 255;
+    }
+    auto blue = drawn();
+    expectNear(blue->colorAt(1, 1), { 0, 0, 1, 1 }, 0.01);
+    rep->setColor({ 0, 1, 0, 0.5 }, 0, 0);
+    expectNear(drawn()->colorAt(0, 0), { 0, 1, 0, 0.5 }, 0.01);
+
+    // Half-transparent white, premultiplied: 0x80808080.
+    std::uint32_t premultiplied[2] = { 0x80808080u, 0xFF0000FFu };
+    auto fromPixels = NSBitmapImageRep::fromPremultipliedARGB(
+        reinterpret_cast<const unsigned char*>(premultiplied), 2, 1, int(sizeof premultiplied));
+    ASSERT_TRUE(fromPixels);
+    expectNear(fromPixels->colorAt(0, 0), { 1, 1, 1, 128 / 255.0 }, 0.01);
+    EXPECT_EQ(fromPixels->colorAt(1, 0), (CGColor { 0, 0, 1, 1 }));
+    EXPECT_EQ(fromPixels->premultipliedARGB()->at(0), 0x80808080u);
+    EXPECT_FALSE(NSBitmapImageRep::fromPremultipliedARGB(nullptr, 2, 1, 8));
+}
+
 TEST(Image, BestRepresentationCoversTheDestination)
 {
     NSImage image({ 10, 10 });

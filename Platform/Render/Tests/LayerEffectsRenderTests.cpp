@@ -1,4 +1,5 @@
 #include "CALayer.h"
+#include "CIFilter.h"
 #include "NSApplication.h"
 #include "NSBitmapImageRep.h"
 #include "NSColor.h"
@@ -8,6 +9,7 @@
 #include "PlatformTestFixture.h"
 #include "WindowRenderer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +113,60 @@ TEST_F(LayerEffectsRenderTest, VisualEffectViewsBlurWhatLiesBehind)
     // Outside the view the page stays sharp.
     EXPECT_LT(brightness(rep->colorAt(96, 20)), 0.05);
     EXPECT_GT(brightness(rep->colorAt(104, 20)), 0.95);
+}
+
+// The blur of an unchanged backdrop is reused; a changed backdrop is blurred anew.
+TEST_F(LayerEffectsRenderTest, VisualEffectViewsFollowAChangedBackdrop)
+{
+    auto root = page();
+    auto left = makeObject<Fill>(NSMakeRect(0, 0, 200, 200), CGColor { 0, 0, 0, 1 }, 0.5);
+    root->addSubview(left);
+    auto effect = makeObject<NSVisualEffectView>(NSMakeRect(40, 40, 120, 120));
+    effect->setMaterial(NSVisualEffectMaterial::light);
+    effect->setBlendingMode(NSVisualEffectBlendingMode::withinWindow);
+    root->addSubview(effect);
+    auto first = render(), again = render();
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->pixels(), again->pixels());
+    // Half black, half white behind: black no more, and the effect view lightens at once (through its tint).
+    left->setHidden(true);
+    auto changed = render();
+    ASSERT_TRUE(changed);
+    EXPECT_GT(brightness(changed->colorAt(60, 100)), brightness(first->colorAt(60, 100)) + 0.1);
+    left->setHidden(false);
+    EXPECT_EQ(render()->pixels(), first->pixels());
+}
+
+// A colour clamp with equal colour bounds tints what the view and its subviews draw, keeping its opacity; what
+// lies outside the view, and what it leaves transparent, stays as it was.
+TEST_F(LayerEffectsRenderTest, ContentFiltersTintTheViewAndItsSubviews)
+{
+    auto root = page();
+    root->addSubview(makeObject<Fill>(NSMakeRect(0, 0, 200, 20), CGColor { 1, 0, 0, 1 }));
+    auto tinted = makeObject<Fill>(NSMakeRect(20, 40, 100, 100), CGColor { 1, 0, 0, 1 }, 0.5);
+    tinted->addSubview(makeObject<Fill>(NSMakeRect(60, 0, 20, 100), CGColor { 0, 0.5, 1, 0.5 }));
+    auto filter = CIFilter::filterWithName("CIColorClamp");
+    ASSERT_TRUE(filter);
+    filter->setDefaults();
+    filter->setValueForKey(CIVector::vectorWithXYZW(0, 0.5, 0, 0), "inputMinComponents");
+    filter->setValueForKey(CIVector::vectorWithXYZW(0, 0.5, 0, 1), "inputMaxComponents");
+    tinted->setContentFilters({ filter });
+    root->addSubview(tinted);
+    auto rep = render();
+    ASSERT_TRUE(rep);
+    auto near = [](const CGColor& actual, const CGColor& expected) {
+        return std::abs(actual.red - expected.red) < 0.02 && std::abs(actual.green - expected.green) < 0.02
+            && std::abs(actual.blue - expected.blue) < 0.02 && std::abs(actual.alpha - expected.alpha) < 0.02;
+    };
+    EXPECT_TRUE(near(rep->colorAt(40, 80), { 0, 0.5, 0, 1 })); // the view's red
+    // The half-transparent subview over white: tinted at half opacity, then over the page.
+    EXPECT_TRUE(near(rep->colorAt(90, 80), { 0.5, 0.75, 0.5, 1 }));
+    EXPECT_TRUE(near(rep->colorAt(110, 80), { 1, 1, 1, 1 })); // left transparent: the page
+    EXPECT_TRUE(near(rep->colorAt(40, 10), { 1, 0, 0, 1 })); // outside the view
+    EXPECT_FALSE(CIFilter::filterWithName("CIUnknownFilter"));
+    // Inputs the filter does not have are ignored.
+    filter->setValueForKey(CIVector::vectorWithXYZW(1, 1, 1, 1), "inputRadius");
+    EXPECT_FALSE(filter->valueForKey("inputRadius"));
 }
 
 } // namespace

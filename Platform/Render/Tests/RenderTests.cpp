@@ -10,6 +10,7 @@
 #include "SystemLog.h"
 #include "TemporaryDirectory.h"
 
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,40 @@ TEST(Renderer, FailuresAreReportedNotHidden)
     SystemLog::setSink(nullptr);
     EXPECT_EQ(logged.size(), 3u);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// The lowest row (from the top) that has ink in it, or -1.
+int lowestInkedRow(const NSBitmapImageRep& rep)
+{
+    for (int y = rep.pixelsHigh() - 1; y >= 0; --y)
+        for (int x = 0; x < rep.pixelsWide(); ++x)
+            if (rep.colorAt(x, y).alpha > 0.5)
+                return y;
+    return -1;
+}
+
+// Line spacing is the extra room between the lines of a paragraph: measured and drawn, never after the last line.
+TEST(Renderer, LineSpacingSeparatesTheLinesOfAParagraph)
+{
+    auto font = NSFont::systemFontOfSize(13);
+    auto inked = [&](const std::string& text, double spacing) {
+        NSStringAttributes attributes { .font = font, .lineSpacing = spacing };
+        auto rep = Renderer::render({ .size = { 120, 80 }, .flipped = true },
+            [&](NSGraphicsContext&) { NSStringDrawInRect(text, NSMakeRect(0, 0, 120, 80), attributes); });
+        auto box = NSStringBoundingRectWithSize(text, { 120, 1000 }, NSStringDrawingUsesLineFragmentOrigin, attributes);
+        return std::pair { lowestInkedRow(*rep), box.size.height };
+    };
+    auto [twoLinesInk, twoLinesHeight] = inked("Ag\nAg", 0);
+    auto [spacedInk, spacedHeight] = inked("Ag\nAg", 10);
+    EXPECT_NEAR(spacedHeight, twoLinesHeight + 10, 0.01);
+    EXPECT_NEAR(spacedInk, twoLinesInk + 10, 1);
+    // One line: nothing to separate.
+    EXPECT_NEAR(inked("Ag", 10).second, inked("Ag", 0).second, 0.01);
+    EXPECT_EQ(inked("Ag", 10).first, inked("Ag", 0).first);
+    // Three lines: two gaps. Nonsense spacing counts as none.
+    EXPECT_NEAR(inked("A\nA\nA", 3).second, inked("A\nA\nA", 0).second + 6, 0.01);
+    for (double nonsense : { -5.0, std::nan(""), double(INFINITY) })
+        EXPECT_NEAR(inked("Ag\nAg", nonsense).second, twoLinesHeight, 0.01) << nonsense;
 }
 
 } // namespace

@@ -39,6 +39,7 @@ const std::shared_ptr<NSTextField>& QZGuideStepView::titleLabel()
         m_titleLabel->setBordered(false);
         m_titleLabel->setLineBreakMode(NSLineBreakMode::byWordWrapping);
         m_titleLabel->setAlignment(NSTextAlignment::center);
+        m_titleLabel->setLineSpacing(3);
         m_titleLabel->setFont(Font(characterCount(m_title) >= kLongTitleLength ? 13 : 16));
     }
     return m_titleLabel;
