@@ -91,9 +91,9 @@ SessionResult FinderSyncChannel::request(const std::string& op, const Dictionary
     return SessionResult::failure(answered ? "channelClosed" : "timedOut");
 }
 
-bool FinderSyncChannel::reply(std::uint64_t id, const SessionResult& result)
+bool FinderSyncChannel::reply(std::uint64_t id, SessionResult result)
 {
-    return write(SessionProtocol::reply(id, result.value, result.error));
+    return write(SessionProtocol::reply(id, std::move(result.value), result.error));
 }
 
 bool FinderSyncChannel::sendEvent(const std::string& event, const Dictionary& payload)

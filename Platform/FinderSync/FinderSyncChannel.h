@@ -39,7 +39,7 @@ public:
     // Starts reading; call once, after the handlers are ready.
     void start(Handlers);
     SessionResult request(const std::string& op, const Dictionary& arguments = {}, double timeout = 10);
-    bool reply(std::uint64_t id, const SessionResult&);
+    bool reply(std::uint64_t id, SessionResult);
     bool sendEvent(const std::string& event, const Dictionary& payload);
     bool isOpen() const;
 

@@ -33,10 +33,14 @@ bool isASCII(const std::string& text)
 
 } // namespace
 
-std::optional<Data> BinaryPropertyListWriter::encode(const Value& value)
+std::optional<Data> BinaryPropertyListWriter::encode(const Value& value) { return encodeRoot(value); }
+
+std::optional<Data> BinaryPropertyListWriter::encode(const Dictionary& dictionary) { return encodeRoot(dictionary); }
+
+template <typename Root> std::optional<Data> BinaryPropertyListWriter::encodeRoot(const Root& root)
 {
     BinaryPropertyListWriter writer;
-    if (!writer.collect(value, 0))
+    if (!writer.collect(root, 0))
         return std::nullopt;
     writer.m_referenceSize = bytesFor(writer.m_objects.size() - 1);
 
@@ -71,7 +75,7 @@ bool BinaryPropertyListWriter::collect(const Value& value, int depth)
     if (depth > kMaximumDepth)
         return false;
     size_t index = m_objects.size();
-    m_objects.push_back({ &value, nullptr, {} });
+    m_objects.push_back({ &value, nullptr });
     switch (value.type()) {
     case Value::Type::Null:
     case Value::Type::Object:
@@ -87,42 +91,62 @@ bool BinaryPropertyListWriter::collect(const Value& value, int depth)
         return seconds >= std::numeric_limits<int32_t>::min() && seconds <= std::numeric_limits<int32_t>::max();
     }
     case Value::Type::Array: {
-        std::vector<uint64_t> references;
-        references.reserve(value.array()->size());
+        size_t position = reserveReferences(index, value.array()->size());
         for (auto& element : *value.array()) {
-            references.push_back(m_objects.size());
+            m_references[position++] = m_objects.size();
             if (!collect(element, depth + 1))
                 return false;
         }
-        m_objects[index].references = std::move(references);
         return true;
     }
-    case Value::Type::Dictionary: {
-        auto& dictionary = *value.dictionary();
-        std::vector<uint64_t> references(dictionary.size() * 2);
-        size_t position = 0;
-        for (auto& [key, element] : dictionary) {
-            references[position++] = m_objects.size();
-            m_objects.push_back({ nullptr, &key, {} });
-            m_payloadSize += key.size() * 2;
-        }
-        for (auto& [key, element] : dictionary) {
-            references[position++] = m_objects.size();
-            if (!collect(element, depth + 1))
-                return false;
-        }
-        m_objects[index].references = std::move(references);
-        return true;
-    }
+    case Value::Type::Dictionary:
+        return collectElements(*value.dictionary(), index, depth);
     default:
         return true;
     }
+}
+
+bool BinaryPropertyListWriter::collect(const Dictionary& dictionary, int depth)
+{
+    size_t index = m_objects.size();
+    m_objects.push_back({ nullptr, nullptr });
+    return collectElements(dictionary, index, depth);
+}
+
+bool BinaryPropertyListWriter::collectElements(const Dictionary& dictionary, size_t index, int depth)
+{
+    size_t position = reserveReferences(index, dictionary.size() * 2);
+    for (auto& [key, element] : dictionary) {
+        m_references[position++] = m_objects.size();
+        m_objects.push_back({ nullptr, &key });
+        m_payloadSize += key.size() * 2;
+    }
+    for (auto& [key, element] : dictionary) {
+        m_references[position++] = m_objects.size();
+        if (!collect(element, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+// Sets aside the container's run of references, filled in as its elements are numbered.
+size_t BinaryPropertyListWriter::reserveReferences(size_t index, size_t count)
+{
+    size_t first = m_references.size();
+    m_references.resize(first + count);
+    m_objects[index].firstReference = first;
+    m_objects[index].referenceCount = count;
+    return first;
 }
 
 void BinaryPropertyListWriter::write(const Object& object)
 {
     if (object.key) {
         writeString(*object.key);
+        return;
+    }
+    if (!object.value) {
+        writeReferences(0xD0, object.referenceCount / 2, object);
         return;
     }
     auto& value = *object.value;
@@ -169,15 +193,20 @@ void BinaryPropertyListWriter::write(const Object& object)
         break;
     case Value::Type::Array:
     case Value::Type::Dictionary:
-        writeMarker(
-            value.isArray() ? 0xA0 : 0xD0, value.isArray() ? object.references.size() : object.references.size() / 2);
-        for (auto reference : object.references)
-            writeBigEndian(reference, m_referenceSize);
+        writeReferences(
+            value.isArray() ? 0xA0 : 0xD0, value.isArray() ? object.referenceCount : object.referenceCount / 2, object);
         break;
     case Value::Type::Null:
     case Value::Type::Object:
         break; // refused by collect
     }
+}
+
+void BinaryPropertyListWriter::writeReferences(uint8_t type, uint64_t count, const Object& object)
+{
+    writeMarker(type, count);
+    for (size_t i = 0; i < object.referenceCount; ++i)
+        writeBigEndian(m_references[object.firstReference + i], m_referenceSize);
 }
 
 void BinaryPropertyListWriter::writeMarker(uint8_t type, uint64_t count)
@@ -213,6 +242,8 @@ void BinaryPropertyListWriter::writeString(const std::string& text)
 
 void BinaryPropertyListWriter::writeBigEndian(uint64_t value, size_t size)
 {
-    for (size_t shift = size; shift-- > 0;)
-        m_bytes.push_back(static_cast<uint8_t>(value >> (shift * 8)));
+    uint8_t bytes[8];
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> ((size - 1 - i) * 8));
+    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
 }

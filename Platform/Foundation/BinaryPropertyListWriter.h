@@ -16,22 +16,33 @@ public:
     // nullopt when the value holds something the form cannot (null, an object reference, a date beyond the
     // range the library writes) or something left to the library.
     static std::optional<Data> encode(const Value& value);
+    // The same bytes as encode(Value(dictionary)), without copying the dictionary into a value first.
+    static std::optional<Data> encode(const Dictionary& dictionary);
 
 private:
+    // A value, a dictionary key, or (neither) a dictionary given without a value around it.
+    // A container's references are m_references[firstReference, firstReference + referenceCount).
     struct Object {
         const Value* value { nullptr };
         const std::string* key { nullptr };
-        std::vector<uint64_t> references;
+        size_t firstReference { 0 };
+        size_t referenceCount { 0 };
     };
 
+    template <typename Root> static std::optional<Data> encodeRoot(const Root& root);
     bool collect(const Value& value, int depth);
+    bool collect(const Dictionary& dictionary, int depth);
+    bool collectElements(const Dictionary& dictionary, size_t index, int depth);
     void write(const Object& object);
+    size_t reserveReferences(size_t index, size_t count);
+    void writeReferences(uint8_t type, uint64_t count, const Object& object);
     void writeMarker(uint8_t type, uint64_t count);
     void writeInteger(uint64_t value);
     void writeString(const std::string& text);
     void writeBigEndian(uint64_t value, size_t size);
 
     std::vector<Object> m_objects;
+    std::vector<uint64_t> m_references;
     Data m_bytes;
     size_t m_referenceSize { 1 };
     // The bytes of the texts and data, for reserving the output at once.

@@ -4,6 +4,7 @@
 #include "BinaryPropertyListWriter.h"
 #include "NSString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -267,6 +268,21 @@ std::optional<Data> encode(const Value& value, Format format)
     else
         plist_to_xml_free(bytes);
     return out;
+}
+
+std::optional<Data> encode(const Dictionary& dictionary, Format format)
+{
+    if (format == Format::Binary) {
+        auto encodable = [](const auto& entry) {
+            return entry.first.find('\0') == std::string::npos && isEncodable(entry.second);
+        };
+        if (std::all_of(dictionary.begin(), dictionary.end(), encodable)) {
+            if (auto bytes = BinaryPropertyListWriter::encode(dictionary))
+                return bytes;
+        }
+    }
+    // What the binary writer refuses or leaves to the library takes the general path.
+    return encode(Value(dictionary), format);
 }
 
 } // namespace PropertyList

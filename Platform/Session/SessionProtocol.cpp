@@ -10,7 +10,7 @@ namespace SessionProtocol {
 
 std::optional<Data> frame(const Dictionary& message)
 {
-    auto body = PropertyList::encode(Value(message), PropertyList::Format::Binary);
+    auto body = PropertyList::encode(message, PropertyList::Format::Binary);
     if (!body || body->size() > kMaximumMessageSize)
         return std::nullopt;
     Data framed;
@@ -43,13 +43,13 @@ Dictionary request(std::uint64_t id, const std::string& op, const Dictionary& ar
     return { { "id", Value(id) }, { "op", Value(op) }, { "arguments", Value(arguments) } };
 }
 
-Dictionary reply(std::uint64_t id, const Value& result, const std::string& error)
+Dictionary reply(std::uint64_t id, Value result, const std::string& error)
 {
     Dictionary message { { "id", Value(id) } };
     if (!error.empty())
         message["error"] = Value(error);
     else if (!result.isNull())
-        message["result"] = result;
+        message.emplace("result", std::move(result));
     return message;
 }
 

@@ -33,7 +33,8 @@ struct Parsed {
 Parsed parse(const std::uint8_t* bytes, std::size_t size);
 
 Dictionary request(std::uint64_t id, const std::string& op, const Dictionary& arguments);
-Dictionary reply(std::uint64_t id, const Value& result, const std::string& error);
+// Takes the result by value: a caller done with it moves it in rather than copying a whole menu.
+Dictionary reply(std::uint64_t id, Value result, const std::string& error);
 Dictionary event(const std::string& name, const Dictionary& payload);
 
 // The socket of the daemon serving the current runtime folder, and its single-instance lock.

@@ -326,7 +326,7 @@ void SessionServer::readFrom(Client& client)
         std::uint64_t identifier = idValue->toUInt64().value_or(0);
         auto result = m_state->handle(client.m_connection, *op, arguments);
         if (identifier)
-            client.queue(SessionProtocol::reply(identifier, result.value, result.error));
+            client.queue(SessionProtocol::reply(identifier, std::move(result.value), result.error));
     }
     client.m_input.erase(client.m_input.begin(), client.m_input.begin() + static_cast<std::ptrdiff_t>(offset));
 }

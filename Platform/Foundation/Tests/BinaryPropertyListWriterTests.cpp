@@ -127,4 +127,24 @@ TEST(BinaryPropertyListWriter, DeclinesWhatItCannotWriteAndEncodeStillDecides)
     }
 }
 
+TEST(BinaryPropertyListWriter, EncodesADictionaryAsTheValueHoldingIt)
+{
+    // Written without the value around it, a dictionary gives the same bytes, and is refused alike.
+    std::vector<Dictionary> dictionaries {
+        *sampleValue().dictionary(),
+        {},
+        { { "name", Value("caf\xE9.txt") } },
+        { { "missing", Value() } },
+        { { std::string("a\0b", 3), Value(1) } },
+        { { "text", Value(std::string("a\0b", 3)) } },
+        { { "when", Value(Date { 1e12 }) } },
+    };
+    for (auto& dictionary : dictionaries) {
+        SCOPED_TRACE(testing::PrintToString(Value(dictionary)));
+        for (auto format : { PropertyList::Format::Binary, PropertyList::Format::XML })
+            EXPECT_EQ(PropertyList::encode(dictionary, format), PropertyList::encode(Value(dictionary), format));
+        EXPECT_EQ(BinaryPropertyListWriter::encode(dictionary), BinaryPropertyListWriter::encode(Value(dictionary)));
+    }
+}
+
 } // namespace
