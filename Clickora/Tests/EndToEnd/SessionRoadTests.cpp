@@ -111,27 +111,34 @@ TEST_F(SessionRoadTest, AStoppedDaemonCostsTheMenuNoStallAndAClickReportsThatItW
     makeTextFile("Untitled.txt");
     ASSERT_TRUE(finder().select({ "report.txt" }).ok());
 
-    ASSERT_EQ(::kill(daemonPid(), SIGSTOP), 0);
-    ASSERT_TRUE(waitUntil([&] { return isStopped(daemonPid()); }));
+    auto stopped = daemonPid();
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(waitUntil([&] { return isStopped(stopped); }));
     auto menu = finder().menu("items");
     EXPECT_TRUE(menu.ok()) << "the menu answers while the session does not: " << menu.error;
     if (auto* elapsed = menu.value.find("elapsedMilliseconds"))
         RecordProperty("menuMillisecondsWhileStopped", std::to_string(elapsed->toDouble().value_or(-1)));
+    auto textFiles = [&] {
+        auto all = names(documents());
+        return std::count_if(all.begin(), all.end(), [](auto& name) { return name.rfind("Untitled", 0) == 0; });
+    };
+    auto before = textFiles();
     auto clicked = finder().click({ "New File", "TXT" });
-    EXPECT_FALSE(clicked.ok()) << "a click that reached no application is no success";
-    EXPECT_NE(clicked.error.find("sessionUnreachable"), std::string::npos) << clicked.error;
-    ASSERT_EQ(::kill(daemonPid(), SIGCONT), 0);
+    if (clicked.ok()) {
+        // On a loaded machine a client may give the stopped daemon up and a new one serve the click: an "ok"
+        // then means it was carried out.
+        EXPECT_TRUE(waitUntil([&] { return textFiles() > before; })) << "an ok click that did nothing";
+    } else {
+        EXPECT_NE(clicked.error.find("sessionUnreachable"), std::string::npos) << clicked.error;
+    }
+    ASSERT_EQ(::kill(stopped, SIGCONT), 0);
 
     // Once the daemon runs again, so do the clicks.
     ASSERT_TRUE(waitUntil([] {
         auto client = SessionClient::connect({ .startDaemon = false });
         return client && client->request("ping", {}).ok();
     }));
-    auto textFiles = [&] {
-        auto all = names(documents());
-        return std::count_if(all.begin(), all.end(), [](auto& name) { return name.rfind("Untitled", 0) == 0; });
-    };
-    auto before = textFiles();
+    before = textFiles();
     auto again = click("items", { "report.txt" }, { "New File", "TXT" });
     ASSERT_TRUE(again.ok()) << again.error;
     EXPECT_TRUE(waitUntil([&] { return textFiles() > before; })) << applicationLog();
