@@ -1,5 +1,6 @@
 #include "ListPage.h"
 
+#include "CheckState.h"
 #include "FontMacro.h"
 #include "NSAlert+Extensions.h"
 #include "NSButton.h"
@@ -93,7 +94,7 @@ std::shared_ptr<NewCheckHeadView> addHeadCheck(NSTableView& table, std::function
 void showAllEnabled(NewCheckHeadView& view, bool allEnabled)
 {
     view.setEnable(allEnabled);
-    view.checkBtn()->setState(allEnabled ? NSControlStateValueOn : NSControlStateValueOff);
+    view.checkBtn()->setState(checkState(allEnabled));
 }
 
 unsigned validateDrop(NSTableViewDropOperation operation)

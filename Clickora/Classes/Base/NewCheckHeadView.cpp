@@ -1,5 +1,6 @@
 #include "NewCheckHeadView.h"
 
+#include "CheckState.h"
 #include "FontMacro.h"
 #include "NSButton.h"
 #include "NSControl+Extensions.h"
@@ -43,7 +44,7 @@ void NewCheckHeadView::checkBoxChanged(const NSObjectRef& sender)
 {
     auto button = std::dynamic_pointer_cast<NSButton>(sender);
     m_enable = button && button->state() == NSControlStateValueOn;
-    checkBtn()->setState(m_enable ? NSControlStateValueOn : NSControlStateValueOff);
+    checkBtn()->setState(checkState(m_enable));
     if (m_enableChangedHandler)
         m_enableChangedHandler(m_enable);
 }

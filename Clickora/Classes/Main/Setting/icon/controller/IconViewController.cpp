@@ -1,6 +1,7 @@
 #include "IconViewController.h"
 
 #include "AppManager.h"
+#include "CheckState.h"
 #include "Config.h"
 #include "FileIconCheckView.h"
 #include "FileIconIconView.h"
@@ -177,7 +178,7 @@ void IconViewController::refresh()
     auto config = AppManager::shared()->config();
     if (!config)
         return;
-    showIconBtn()->setState(config->shouldShowMenuIconOfFileIcon() ? NSControlStateValueOn : NSControlStateValueOff);
+    showIconBtn()->setState(checkState(config->shouldShowMenuIconOfFileIcon()));
     m_dataArr = config->fileIconList();
     tableView()->reloadData();
     showAllEnabled();
@@ -257,7 +258,7 @@ std::shared_ptr<NSView> IconViewController::viewForTableColumn(NSTableView&, con
     if (identifier == "FileIconCheckView") {
         auto cell = FileIconCheckView::withFrame();
         cell->setModel(icon);
-        cell->checkBtn()->setState(icon->enable() ? NSControlStateValueOn : NSControlStateValueOff);
+        cell->checkBtn()->setState(checkState(icon->enable()));
         auto weak = weakSelf();
         cell->setChangedHandler([weak](const FileIconModelRef&) {
             if (auto self = weak.lock())

@@ -2,6 +2,7 @@
 
 #include "AppManager.h"
 #include "Async.h"
+#include "CheckState.h"
 #include "Config.h"
 #include "ListPage.h"
 #include "NSButton+Extensions.h"
@@ -44,14 +45,6 @@ constexpr double kAddErrorSeconds = 2;
 constexpr double kRenameErrorSeconds = 1;
 constexpr double kRenameSaveDelay = 0.1;
 constexpr CGFloat kMinimumNameWidth = 120;
-
-NSControlStateValue stateOf(bool on) { return on ? NSControlStateValueOn : NSControlStateValueOff; }
-
-bool isOn(const NSObjectRef& sender)
-{
-    auto button = std::dynamic_pointer_cast<NSButton>(sender);
-    return button && button->state() == NSControlStateValueOn;
-}
 
 } // namespace
 
@@ -223,9 +216,9 @@ void NewViewController::refresh()
     auto config = AppManager::shared()->config();
     if (!config)
         return;
-    showIconBtn()->setState(stateOf(config->shouldShowMenuIconOfNewFile()));
-    soundBtn()->setState(stateOf(config->shouldPlayNewFileSound()));
-    autoOpenBtn()->setState(stateOf(config->shouldAutoOpenNewFile()));
+    showIconBtn()->setState(checkState(config->shouldShowMenuIconOfNewFile()));
+    soundBtn()->setState(checkState(config->shouldPlayNewFileSound()));
+    autoOpenBtn()->setState(checkState(config->shouldAutoOpenNewFile()));
     m_dataArr = config->newFileList();
     tableView()->reloadData();
     showAllEnabled();
@@ -331,19 +324,19 @@ void NewViewController::resetTemplate()
 void NewViewController::showIcon(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldShowMenuIconOfNewFile(isOn(sender));
+        config->setShouldShowMenuIconOfNewFile(isChecked(sender));
 }
 
 void NewViewController::soundOpen(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldPlayNewFileSound(isOn(sender));
+        config->setShouldPlayNewFileSound(isChecked(sender));
 }
 
 void NewViewController::autoOpen(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldAutoOpenNewFile(isOn(sender));
+        config->setShouldAutoOpenNewFile(isChecked(sender));
 }
 
 // MARK: Table
@@ -360,7 +353,7 @@ std::shared_ptr<NSView> NewViewController::viewForTableColumn(NSTableView&, cons
     if (identifier == NewCheckView::identifier()) {
         auto cell = NewCheckView::withFrame();
         cell->setModel(entry);
-        cell->checkBtn()->setState(stateOf(entry->enable()));
+        cell->checkBtn()->setState(checkState(entry->enable()));
         cell->setChangedHandler([weak](const NewFileModelRef& changed) {
             QZLOG("New file enable changed: " + changed->name() + " -> " + (changed->enable() ? "true" : "false"));
             AppManager::shared()->saveConfigToLocal();
@@ -396,7 +389,7 @@ std::shared_ptr<NSView> NewViewController::viewForTableColumn(NSTableView&, cons
     if (identifier == NewMainMenuView::identifier()) {
         auto cell = NewMainMenuView::withFrame();
         cell->setModel(entry);
-        cell->checkBtn()->setState(stateOf(entry->mainMenu()));
+        cell->checkBtn()->setState(checkState(entry->mainMenu()));
         cell->setChangedHandler([](const NewFileModelRef& changed) {
             QZLOG("New file main menu changed: " + changed->name() + " -> " + (changed->mainMenu() ? "true" : "false"));
             AppManager::shared()->saveConfigToLocal();

@@ -1,6 +1,7 @@
 #include "PathListViewController.h"
 
 #include "AppManager.h"
+#include "CheckState.h"
 #include "Config.h"
 #include "ListPage.h"
 #include "NSButton.h"
@@ -130,8 +131,7 @@ void PathListViewController::refresh()
     if (!config)
         return;
     for (std::size_t index = 0; index < m_options.flags.size(); ++index)
-        flagBtn(index)->setState(
-            ((*config).*m_options.flags[index].get)() ? NSControlStateValueOn : NSControlStateValueOff);
+        flagBtn(index)->setState(checkState(((*config).*m_options.flags[index].get)()));
     m_dataArr = list(*config);
     tableView()->reloadData();
 }

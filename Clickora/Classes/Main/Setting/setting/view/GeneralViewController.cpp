@@ -2,6 +2,7 @@
 
 #include "AppManager.h"
 #include "BaseBox.h"
+#include "CheckState.h"
 #include "ColorMacro.h"
 #include "CommandMacro.h"
 #include "Config.h"
@@ -359,16 +360,15 @@ void GeneralViewController::refresh()
     auto config = AppManager::shared()->config();
     if (!config)
         return;
-    menuItemBtn()->setState(config->shouldShowStatusBarIcon() ? NSControlStateValueOn : NSControlStateValueOff);
+    menuItemBtn()->setState(checkState(config->shouldShowStatusBarIcon()));
     auto& languages = languageArr();
     auto found = std::find_if(languages.begin(), languages.end(),
         [&](const QZLanguageModel& language) { return language.languageType() == config->languageType(); });
     languageBtn()->selectItemAtIndex(found == languages.end() ? 0 : long(found - languages.begin()));
     diskRangeBtn()->selectItemAtIndex(config->shouldShowMenuOnExternalDisk() ? 1 : 0);
-    auto state = [](bool on) { return on ? NSControlStateValueOn : NSControlStateValueOff; };
-    method1Btn()->setState(state(config->shouldEnableiCloudMenuMethodFirst()));
-    method2Btn()->setState(state(config->shouldEnableiCloudMenuMethodSecond()));
-    method3Btn()->setState(state(config->shouldEnableiCloudMenuMethodThird()));
+    method1Btn()->setState(checkState(config->shouldEnableiCloudMenuMethodFirst()));
+    method2Btn()->setState(checkState(config->shouldEnableiCloudMenuMethodSecond()));
+    method3Btn()->setState(checkState(config->shouldEnableiCloudMenuMethodThird()));
 
     bool circularHelp = usesLongTexts(QZLanguage::currentType());
     for (std::size_t row = 0; row < 3; ++row) {

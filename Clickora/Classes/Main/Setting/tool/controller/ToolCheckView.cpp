@@ -1,5 +1,6 @@
 #include "ToolCheckView.h"
 
+#include "CheckState.h"
 #include "NSButton.h"
 #include "NSControl+Extensions.h"
 #include "NSView+Frame.h"
@@ -42,7 +43,7 @@ void ToolCheckView::setModel(ToolModelRef model)
     m_model = std::move(model);
     if (!m_model)
         return;
-    checkBtn()->setState(m_model->enable() ? NSControlStateValueOn : NSControlStateValueOff);
+    checkBtn()->setState(checkState(m_model->enable()));
     checkBtn()->setEnabled(typeid(*m_model) != typeid(ServiceToolModel));
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppMacro.h"
 #include "AppManager.h"
+#include "CheckState.h"
 #include "CommandMacro.h"
 #include "Config.h"
 #include "Const.h"
@@ -247,11 +248,10 @@ void ToolViewController::refresh()
     auto config = AppManager::shared()->config();
     if (!config)
         return;
-    auto state = [](bool on) { return on ? NSControlStateValueOn : NSControlStateValueOff; };
-    showIconBtn()->setState(state(config->shouldShowMenuIconOfToolbox()));
-    mergeFinderBtn()->setState(state(config->shouldMergeFinderMenuItems()));
-    mergeImageFormatBtn()->setState(state(config->shouldMergeImageFormatMenuItems()));
-    mergeOpenInBtn()->setState(state(config->shouldMergeOpenInAppMenuItems()));
+    showIconBtn()->setState(checkState(config->shouldShowMenuIconOfToolbox()));
+    mergeFinderBtn()->setState(checkState(config->shouldMergeFinderMenuItems()));
+    mergeImageFormatBtn()->setState(checkState(config->shouldMergeImageFormatMenuItems()));
+    mergeOpenInBtn()->setState(checkState(config->shouldMergeOpenInAppMenuItems()));
     if (applyPackwellRule())
         AppManager::shared()->saveConfigToLocal();
     m_dataArr = config->toolboxList();
@@ -323,38 +323,28 @@ void ToolViewController::reset()
     });
 }
 
-namespace {
-
-bool isOn(const NSObjectRef& sender)
-{
-    auto button = std::dynamic_pointer_cast<NSButton>(sender);
-    return button && button->state() == NSControlStateValueOn;
-}
-
-} // namespace
-
 void ToolViewController::showIcon(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldShowMenuIconOfToolbox(isOn(sender));
+        config->setShouldShowMenuIconOfToolbox(isChecked(sender));
 }
 
 void ToolViewController::mergeFinder(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldMergeFinderMenuItems(isOn(sender));
+        config->setShouldMergeFinderMenuItems(isChecked(sender));
 }
 
 void ToolViewController::mergeImageFormat(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldMergeImageFormatMenuItems(isOn(sender));
+        config->setShouldMergeImageFormatMenuItems(isChecked(sender));
 }
 
 void ToolViewController::mergeOpenInApp(const NSObjectRef& sender)
 {
     if (auto config = AppManager::shared()->config())
-        config->setShouldMergeOpenInAppMenuItems(isOn(sender));
+        config->setShouldMergeOpenInAppMenuItems(isChecked(sender));
 }
 
 void ToolViewController::mergeHelp(const NSObjectRef& sender)
