@@ -3,8 +3,9 @@
 
 Our own simple artwork in the style of the guide's pictures: the sidebar's logo and entry icons (white glyphs
 for the dark sidebar, 44 x 44), the General page's section icons (44 x 44), the status item's template image
-(36 x 36, black on transparent), the extension prompt's Terminal picture (1000 x 600) and the Study tutorial
-page's two button pictures (800 x 280). Standard library only; the files are committed, so the build never runs
+(36 x 36, black on transparent), the extension prompt's Terminal picture (1000 x 600), the Study tutorial
+page's two button pictures (800 x 280), the Contact page's section icons (44 x 44) and the Free Apps page's
+product logos (100 x 100). Standard library only; the files are committed, so the build never runs
 this script: scripts/make-settings-images.py
 """
 
@@ -85,9 +86,122 @@ def apps(c, k):
             c.draw(rounded_rect(x, y, 12, 12, 3), k)
 
 
-def contact(c, k):
-    c.draw(rounded_rect(6, 8, 32, 22, 8), k)
-    c.draw(triangle((12, 26), (22, 28), (12, 38)), k)
+def contact(c, _):
+    """Coloured, so that it reads on the dark sidebar and on the Contact page's light box alike."""
+    c.draw(rounded_rect(6, 8, 32, 22, 8), (52, 199, 89))
+    c.draw(triangle((12, 26), (22, 28), (12, 38)), (52, 199, 89))
+    for x in (15, 22, 29):
+        c.draw(circle(x, 19, 2.4), WHITE)
+
+
+def section_communication(c, _):
+    c.draw(rounded_rect(4, 6, 26, 18, 7), (10, 132, 255))
+    c.draw(triangle((9, 22), (17, 23), (9, 30)), (10, 132, 255))
+    c.draw(rounded_rect(16, 16, 24, 17, 7), (90, 200, 250))
+    c.draw(triangle((35, 31), (27, 32), (35, 39)), (90, 200, 250))
+
+
+def section_news(c, _):
+    c.draw(triangle((8, 16), (26, 8), (26, 36)), (255, 149, 0))
+    c.draw(rounded_rect(4, 15, 10, 14, 3), (255, 149, 0))
+    c.draw(ring(26, 22, 10, 3), (255, 149, 0), 0.8)
+    c.draw(rounded_rect(6, 28, 7, 10, 2), (255, 149, 0))
+
+
+# The Free Apps page's product logos (100 x 100): a coloured tile with a white glyph each.
+def free_app_logo(name, color, glyph):
+    c = Canvas(100, 100)
+    c.draw(rounded_rect(4, 4, 92, 92, 22), color)
+    glyph(c)
+    c.save("freeapp_" + name)
+
+
+def glyph_packwell(c):
+    c.draw(rounded_rect(24, 30, 52, 44, 6), WHITE)
+    c.draw(rounded_rect(20, 24, 60, 12, 4), WHITE)
+    for y in range(38, 70, 8):
+        c.draw(rounded_rect(46, y, 8, 5, 1.5), (140, 90, 40))
+
+
+def glyph_snapbay(c):
+    for x0, y0, x1, y1 in ((22, 22, 40, 22), (22, 22, 22, 40), (78, 60, 78, 78), (60, 78, 78, 78)):
+        c.draw(segment(x0, y0, x1, y1, 7), WHITE)
+    c.draw(ring(50, 50, 13, 6), WHITE)
+
+
+def glyph_clipvault(c):
+    c.draw(rounded_rect(28, 24, 44, 56, 7), WHITE)
+    c.draw(rounded_rect(38, 18, 24, 12, 4), (200, 210, 220))
+    for y in (42, 54, 66):
+        c.draw(segment(36, y, 64, y, 4), (110, 80, 200))
+
+
+def glyph_colorsip(c):
+    c.draw(segment(34, 66, 62, 38, 10), WHITE)
+    c.draw(circle(66, 34, 10), WHITE)
+    c.draw(circle(30, 70, 6), (255, 204, 0))
+
+
+def glyph_fontshelf(c):
+    c.draw(segment(30, 74, 50, 26, 8), WHITE)
+    c.draw(segment(50, 26, 70, 74, 8), WHITE)
+    c.draw(segment(38, 58, 62, 58, 7), WHITE)
+
+
+def glyph_keyglow(c):
+    c.draw(rounded_rect(20, 30, 60, 40, 8), WHITE)
+    for x in (28, 40, 52, 64):
+        c.draw(rounded_rect(x, 38, 8, 8, 2), (70, 70, 80))
+    c.draw(rounded_rect(34, 54, 32, 7, 2), (70, 70, 80))
+
+
+def glyph_netpulse(c):
+    pts = ((18, 52), (34, 52), (42, 30), (54, 72), (62, 46), (82, 46))
+    for a, b in zip(pts, pts[1:]):
+        c.draw(segment(a[0], a[1], b[0], b[1], 6), WHITE)
+
+
+def glyph_pixpress(c):
+    c.draw(rounded_rect(22, 26, 56, 48, 6), WHITE)
+    c.draw(triangle((28, 68), (46, 42), (60, 68)), (40, 170, 120))
+    c.draw(circle(62, 40, 6), (255, 204, 0))
+
+
+def glyph_quillnote(c):
+    c.draw(segment(30, 72, 70, 28, 8), WHITE)
+    c.draw(triangle((26, 78), (30, 64), (38, 72)), WHITE)
+    c.draw(segment(44, 76, 74, 76, 4), WHITE)
+
+
+def glyph_tidybar(c):
+    c.draw(rounded_rect(18, 30, 64, 14, 4), WHITE)
+    for x in (24, 38, 52):
+        c.draw(circle(x, 37, 3.5), (60, 120, 220))
+    c.draw(rounded_rect(30, 54, 40, 6, 3), WHITE, 0.7)
+    c.draw(rounded_rect(36, 66, 28, 6, 3), WHITE, 0.45)
+
+
+def glyph_timeweave(c):
+    c.draw(ring(50, 50, 24, 7), WHITE)
+    c.draw(segment(50, 50, 50, 34, 6), WHITE)
+    c.draw(segment(50, 50, 62, 58, 6), WHITE)
+
+
+def glyph_wavecut(c):
+    for i, h in enumerate((12, 26, 40, 22, 34, 16, 8)):
+        x = 22 + i * 9.3
+        c.draw(segment(x, 50 - h / 2, x, 50 + h / 2, 5), WHITE)
+
+
+def free_app_logos():
+    for name, color, glyph in (
+            ("packwell", (214, 140, 60), glyph_packwell), ("snapbay", (40, 150, 250), glyph_snapbay),
+            ("clipvault", (120, 90, 220), glyph_clipvault), ("colorsip", (236, 80, 120), glyph_colorsip),
+            ("fontshelf", (88, 96, 120), glyph_fontshelf), ("keyglow", (255, 170, 30), glyph_keyglow),
+            ("netpulse", (30, 170, 160), glyph_netpulse), ("pixpress", (52, 120, 90), glyph_pixpress),
+            ("quillnote", (90, 100, 230), glyph_quillnote), ("tidybar", (60, 120, 220), glyph_tidybar),
+            ("timeweave", (230, 90, 60), glyph_timeweave), ("wavecut", (170, 60, 200), glyph_wavecut)):
+        free_app_logo(name, color, glyph)
 
 
 def status_icon():
@@ -175,8 +289,10 @@ if __name__ == "__main__":
                           ("contact_icon", contact)):
         icon(name, painter)
     for name, painter in (("start_display", section_start_display), ("icloud_menu_icon", section_icloud),
-                          ("Authority", section_authority)):
+                          ("Authority", section_authority), ("communication_icon", section_communication),
+                          ("news_icon", section_news)):
         icon(name, painter)
     status_icon()
     terminal_guide()
     tutorial_backgrounds()
+    free_app_logos()

@@ -26,7 +26,7 @@ struct Page {
     const char* name;
 };
 const Page kPages[] = { { 0, "general" }, { 1, "new-file" }, { 2, "send-to" }, { 3, "common-folders" },
-    { 4, "file-icon" }, { 5, "toolbox" }, { 6, "study-tutorial" } };
+    { 4, "file-icon" }, { 5, "toolbox" }, { 6, "study-tutorial" }, { 7, "free-apps" } };
 
 bool renderSettings(const std::filesystem::path& folder, const std::string& language, ManualClock& clock)
 {

@@ -1,6 +1,7 @@
 #include "SettingsTestFixture.h"
 
 #include "AppManager.h"
+#include "InProcessSession.h"
 #include "MenuModelServices.h"
 #include "ModelTestEnvironment.h"
 #include "NSApplication.h"
@@ -11,6 +12,7 @@
 #include "NSURL.h"
 #include "NSView.h"
 #include "NSWindow.h"
+#include "PlatformPaths.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
 #include "Session.h"
@@ -39,6 +41,8 @@ void SettingsTest::SetUp()
 void SettingsTest::TearDown()
 {
     m_driver.reset();
+    if (m_browser)
+        std::filesystem::remove_all(m_browser->bundlePath());
     if (auto window = AppManager::shared()->status()->settingWc()->window())
         window->orderOut();
     clock().runUntilIdle();
@@ -136,6 +140,40 @@ std::size_t SettingsTest::takeSaves()
     auto fresh = total - m_savesSeen;
     m_savesSeen = total;
     return fresh;
+}
+
+void SettingsTest::installBrowser()
+{
+    auto applications = PlatformPaths::applicationsDirectories().front();
+    std::filesystem::create_directories(applications);
+    // A new browser for each test: the launch of an earlier test's browser stays pending in the session.
+    static int browsers = 0;
+    auto number = std::to_string(++browsers);
+    m_browser.emplace(applications,
+        RecorderBundle::Options {
+            .name = "Browser" + number, .identifier = "test.browser" + number, .schemes = { "https" } });
+    m_launchesBefore = ModelTestEnvironment::session().launchRequests().size();
+    m_logLinesBefore = m_log.lines().size();
+}
+
+std::vector<std::string> SettingsTest::openedURLs() const
+{
+    std::vector<std::string> urls;
+    auto& lines = m_log.lines();
+    for (std::size_t index = m_logLinesBefore; index < lines.size(); ++index) {
+        if (auto at = lines[index].find("Open url: "); at != std::string::npos)
+            urls.push_back(lines[index].substr(at + 10));
+    }
+    return urls;
+}
+
+std::vector<std::string> SettingsTest::launchedURLs() const
+{
+    std::vector<std::string> urls;
+    auto& launches = ModelTestEnvironment::session().launchRequests();
+    for (std::size_t index = m_launchesBefore; index < launches.size(); ++index)
+        urls.insert(urls.end(), launches[index].urls.begin(), launches[index].urls.end());
+    return urls;
 }
 
 std::string SettingsTest::writePNG(const std::string& name, int pixels) const

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "NSMenu.h"
 #include "PlatformTestFixture.h"
+#include "RecorderBundle.h"
 #include "UIDriver.h"
 
 #include <memory>
@@ -42,10 +43,20 @@ protected:
     std::vector<std::string> pluginMenuTitles() const;
     // The number of saves since the last call ("保存最新配置信息到本地" lines).
     std::size_t takeSaves();
+    // Installs a browser for web links: the session records its launch with the first URL the workspace opens.
+    void installBrowser();
+    // The web pages the workspace was asked to open since the browser was installed (later ones join the
+    // browser's launch still pending, so they are read from the workspace hand-off's log lines), and the URLs the
+    // session launched the browser with.
+    std::vector<std::string> openedURLs() const;
+    std::vector<std::string> launchedURLs() const;
     // A PNG file of the given pixel size in the home folder.
     std::string writePNG(const std::string& name, int pixels) const;
 
     LogCapture m_log;
     std::optional<UIDriver> m_driver;
     std::size_t m_savesSeen { 0 };
+    std::optional<RecorderBundle> m_browser;
+    std::size_t m_launchesBefore { 0 };
+    std::size_t m_logLinesBefore { 0 };
 };

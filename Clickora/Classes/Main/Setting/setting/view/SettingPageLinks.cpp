@@ -1,6 +1,8 @@
 #include "SettingPageLinks.h"
 
-#if !defined(CLICKORA_HELP_URL) || !defined(CLICKORA_SUPPORT_URL) || !defined(CLICKORA_MORE_ICONS_URL)
+#if !defined(CLICKORA_HELP_URL) || !defined(CLICKORA_SUPPORT_URL) || !defined(CLICKORA_MORE_ICONS_URL)                 \
+    || !defined(CLICKORA_MAKER_HOMEPAGE_URL) || !defined(CLICKORA_USER_GROUP_URL)                                      \
+    || !defined(CLICKORA_NEWS_ACCOUNT_URL)
 #error "the settings pages' links come from the build"
 #endif
 
@@ -23,3 +25,7 @@ const char* const kNewFileHelpURL = CLICKORA_HELP_URL "?section=new-file";
 const char* const kRightMenuTroubleshootingURL = CLICKORA_HELP_URL "?section=right-click-menu-not-working";
 const char* const kTeachingVideoURL = CLICKORA_HELP_URL "?section=videos";
 const char* const kFAQURL = CLICKORA_HELP_URL "?section=faq";
+const char* const kMakerHomePageURL = CLICKORA_MAKER_HOMEPAGE_URL;
+const char* const kUserSupportURL = CLICKORA_SUPPORT_URL;
+const char* const kUserGroupURL = CLICKORA_USER_GROUP_URL;
+const char* const kNewsAccountURL = CLICKORA_NEWS_ACCOUNT_URL;

@@ -19,3 +19,10 @@ extern const char* const kRightMenuTroubleshootingURL;
 // The Study tutorial page's teaching videos and questions and answers.
 extern const char* const kTeachingVideoURL;
 extern const char* const kFAQURL;
+// The maker's home page (the Free Apps page's link; its products' pages lie under it).
+extern const char* const kMakerHomePageURL;
+// The Contact page's support page, the page for joining the users' group and the product's news account (its QR
+// code).
+extern const char* const kUserSupportURL;
+extern const char* const kUserGroupURL;
+extern const char* const kNewsAccountURL;

@@ -5,6 +5,7 @@
 #include "DirectoryViewController.h"
 #include "FIFinderSyncController.h"
 #include "FinderExtensionOpenWindow.h"
+#include "FreeAppsViewController.h"
 #include "GeneralViewController.h"
 #include "IconViewController.h"
 #include "LearnViewController.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr CGFloat kCornerRadius = 24;
 constexpr double kExtensionCheckDelay = 0.5;
 
-// The page controllers in sidebar order; Free Apps and Contact us are still empty.
+// The page controllers in sidebar order; Contact us is still empty.
 std::vector<std::shared_ptr<BaseViewController>> makePages()
 {
     return {
@@ -40,7 +41,7 @@ std::vector<std::shared_ptr<BaseViewController>> makePages()
         makeObject<IconViewController>(),
         makeObject<ToolViewController>(),
         makeObject<LearnViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<FreeAppsViewController>(),
         makeObject<PendingPageViewController>(),
     };
 }
