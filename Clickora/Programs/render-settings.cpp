@@ -1,8 +1,8 @@
 // render-settings <folder> [language]: draws the settings window to PNG files for a person to look at: the
-// window on each page that is built (General, New File, Send to, Common Folders, File Icon, Toolbox, Study
-// tutorial), in light and dark
-// appearance, and the Finder-extension prompt as a sheet over it, with the default settings, in the language given (a
-// localisation of the bundle; English by default). Runs against the staged application bundle on a manual clock.
+// window on each of its nine pages (General, New File, Send to, Common Folders, File Icon, Toolbox, Study
+// tutorial, Free Apps, Contact us), in light and dark appearance, and the Finder-extension prompt as a sheet over
+// it, with the default settings, in the language given (a localisation of the bundle; English by default). Runs
+// against the staged application bundle on a manual clock.
 
 #include "AppManager.h"
 #include "Config.h"
@@ -26,7 +26,7 @@ struct Page {
     const char* name;
 };
 const Page kPages[] = { { 0, "general" }, { 1, "new-file" }, { 2, "send-to" }, { 3, "common-folders" },
-    { 4, "file-icon" }, { 5, "toolbox" }, { 6, "study-tutorial" }, { 7, "free-apps" } };
+    { 4, "file-icon" }, { 5, "toolbox" }, { 6, "study-tutorial" }, { 7, "free-apps" }, { 8, "contact" } };
 
 bool renderSettings(const std::filesystem::path& folder, const std::string& language, ManualClock& clock)
 {

@@ -154,6 +154,32 @@ void NSStackView::setFrameSize(NSSize size)
     setNeedsLayout(true);
 }
 
+namespace {
+
+// Takes the missing room from the views that resist compression least along the stack first, among equals
+// from the last view first.
+void compress(
+    const std::vector<std::shared_ptr<NSView>>& views, std::vector<CGFloat>& mains, CGFloat missing, bool horizontal)
+{
+    auto axis = horizontal ? NSLayoutConstraintOrientation::horizontal : NSLayoutConstraintOrientation::vertical;
+    std::vector<std::size_t> order(views.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        auto pa = views[a]->contentCompressionResistancePriorityForOrientation(axis);
+        auto pb = views[b]->contentCompressionResistancePriorityForOrientation(axis);
+        return pa != pb ? pa < pb : a > b;
+    });
+    for (std::size_t index : order) {
+        if (missing <= 0)
+            break;
+        CGFloat taken = std::min(mains[index], missing);
+        mains[index] -= taken;
+        missing -= taken;
+    }
+}
+
+} // namespace
+
 void NSStackView::layout()
 {
     NSView::layout();
@@ -191,13 +217,8 @@ void NSStackView::layout()
             auto stretch = std::find(flexible.begin(), flexible.end(), true);
             std::size_t target = stretch == flexible.end() ? count - 1 : std::size_t(stretch - flexible.begin());
             mains[target] += extra;
-        } else {
-            for (std::size_t index = count; index-- > 0 && extra < 0;) {
-                CGFloat taken = std::min(mains[index], -extra);
-                mains[index] -= taken;
-                extra += taken;
-            }
-        }
+        } else
+            compress(views, mains, -extra, horizontal);
         break;
     }
     case NSStackViewDistribution::fillEqually: {
@@ -206,6 +227,10 @@ void NSStackView::layout()
         break;
     }
     case NSStackViewDistribution::fillProportionally: {
+        if (extra < 0 && contentTotal > 0) {
+            compress(views, mains, -extra, horizontal);
+            break;
+        }
         CGFloat room = std::max(0.0, mainLength - gapTotal);
         for (auto& length : mains)
             length = contentTotal > 0 ? length * room / contentTotal : room / CGFloat(count);

@@ -36,8 +36,10 @@ enum class NSStackViewDistribution {
 // A view that lines up its arranged views in a row or a column from their intrinsic sizes: spacing between
 // them (custom spacing after a view where set), edge insets around them, a distribution along the stack and an
 // alignment across it. Hidden arranged views take no room. Along the stack, `fill` gives leftover room to the
-// first view without an intrinsic size on that axis (else to the last view) and takes missing room from the
-// last views first. Flipped: a column runs from the top. Main thread only.
+// first view without an intrinsic size on that axis (else to the last view); `fillProportionally` shares the room
+// in proportion to the views' sizes. Where room is missing, both take it from the views of the lowest compression
+// resistance along the stack first, among equals from the last view first. Flipped: a column runs from the top.
+// Main thread only.
 class NSStackView : public NSView {
 public:
     explicit NSStackView(const NSRect& frame = {});

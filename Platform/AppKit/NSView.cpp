@@ -824,3 +824,17 @@ void NSView::registerForDraggedTypes(const std::vector<std::string>& types)
             m_registeredDraggedTypes.push_back(type);
     }
 }
+
+NSLayoutPriority NSView::contentCompressionResistancePriorityForOrientation(
+    NSLayoutConstraintOrientation orientation) const
+{
+    return m_compressionResistance[orientation == NSLayoutConstraintOrientation::vertical ? 1 : 0];
+}
+
+void NSView::setContentCompressionResistancePriority(
+    NSLayoutPriority priority, NSLayoutConstraintOrientation orientation)
+{
+    m_compressionResistance[orientation == NSLayoutConstraintOrientation::vertical ? 1 : 0] = priority;
+    if (auto parent = superview())
+        parent->setNeedsLayout(true);
+}

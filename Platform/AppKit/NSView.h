@@ -36,6 +36,12 @@ enum class NSWindowOrderingMode { below = -1, out = 0, above = 1 };
 
 inline constexpr CGFloat NSViewNoIntrinsicMetric = -1;
 
+// How strongly a view keeps its intrinsic size where a stack view has too little room (higher keeps it longer).
+using NSLayoutPriority = float;
+inline constexpr NSLayoutPriority NSLayoutPriorityDefaultHigh = 750;
+inline constexpr NSLayoutPriority NSLayoutPriorityDefaultLow = 250;
+enum class NSLayoutConstraintOrientation { horizontal = 0, vertical = 1 };
+
 // The base view methods that code may extend process-wide (the platform's method exchange): hooks installed
 // for one of them run at the end of NSView's own implementation, in installation order, for every view whose
 // call reaches the base implementation. A subclass that overrides without calling the base skips them.
@@ -131,6 +137,9 @@ public:
     // Draws the view and its subviews over the rectangle into the bitmap, scaled to its pixels.
     void cacheDisplayInRect(const NSRect&, NSBitmapImageRep&);
     virtual NSSize intrinsicContentSize() const { return { NSViewNoIntrinsicMetric, NSViewNoIntrinsicMetric }; }
+    // Default: NSLayoutPriorityDefaultHigh on both axes.
+    NSLayoutPriority contentCompressionResistancePriorityForOrientation(NSLayoutConstraintOrientation) const;
+    void setContentCompressionResistancePriority(NSLayoutPriority, NSLayoutConstraintOrientation);
 
     // Coordinate conversion; a null view means the window's base coordinates.
     NSPoint convertPointToView(NSPoint, const NSView* view) const;
@@ -220,6 +229,7 @@ private:
     std::shared_ptr<CALayer> m_layer;
     std::vector<std::shared_ptr<CIFilter>> m_contentFilters;
     bool m_needsLayout { false };
+    NSLayoutPriority m_compressionResistance[2] { NSLayoutPriorityDefaultHigh, NSLayoutPriorityDefaultHigh };
     bool m_needsDisplay { true };
     std::vector<std::shared_ptr<NSTrackingArea>> m_trackingAreas;
     std::vector<std::shared_ptr<NSGestureRecognizer>> m_gestureRecognizers;

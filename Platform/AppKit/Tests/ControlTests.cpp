@@ -361,6 +361,35 @@ TEST_F(ControlTest, StackViewPlacesMeasuredLabelsByDistributionAndAlignment)
     EXPECT_EQ(c->frame().origin.y, 4 + h + 20 + h + 6);
 }
 
+// Too little room: the view that resists compression least gives up its room first, in both filling
+// distributions; among equals the last view gives it up first.
+TEST_F(ControlTest, StackViewTooNarrowCompressesTheLowestPriorityFirst)
+{
+    auto text = NSTextField::labelWithString("Official Website User Support:");
+    auto link = NSTextField::labelWithString("Manual support >>");
+    CGFloat wt = text->intrinsicContentSize().width, wl = link->intrinsicContentSize().width;
+    auto stack = NSStackView::stackViewWithViews({ text, link });
+    stack->setSpacing(5);
+    for (auto distribution : { NSStackViewDistribution::fill, NSStackViewDistribution::fillProportionally }) {
+        stack->setDistribution(distribution);
+        text->setContentCompressionResistancePriority(
+            NSLayoutPriorityDefaultHigh, NSLayoutConstraintOrientation::horizontal);
+        stack->setFrame({ { 0, 0 }, { wt + 5 + 20, 30 } });
+        stack->layout();
+        EXPECT_EQ(text->frame().size.width, wt);
+        EXPECT_EQ(link->frame().size.width, 20);
+
+        text->setContentCompressionResistancePriority(
+            NSLayoutPriorityDefaultLow, NSLayoutConstraintOrientation::horizontal);
+        stack->setFrame({ { 0, 0 }, { wl + 5 + 20, 30 } });
+        stack->layout();
+        EXPECT_EQ(text->frame().size.width, 20);
+        EXPECT_EQ(link->frame(), (NSRect { { 25, link->frame().origin.y }, { wl, link->frame().size.height } }));
+    }
+    EXPECT_EQ(text->contentCompressionResistancePriorityForOrientation(NSLayoutConstraintOrientation::vertical),
+        NSLayoutPriorityDefaultHigh);
+}
+
 class RecordingController : public NSViewController {
 public:
     RecordingController(std::string name, std::vector<std::string>& log)

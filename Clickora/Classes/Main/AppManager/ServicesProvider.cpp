@@ -12,7 +12,6 @@ namespace {
 
 // Plain English text: letters, digits, the common punctuation, blanks and line ends only.
 const char* const kEnglishPattern = "[A-Za-z0-9.,!?;:'\"() \\n\\r]+";
-constexpr int kQRCodeWidth = 200;
 // The quiet zone a reader needs around the code, in modules.
 constexpr int kQuietZone = 4;
 
@@ -93,23 +92,32 @@ void ServicesProvider::translateWithGoogle(NSPasteboard& pasteboard, const std::
         openUrl(googleAddress(*text));
 }
 
-std::optional<Data> ServicesProvider::qrCodePNG(const std::string& text)
+std::optional<Data> ServicesProvider::qrCodePNG(
+    const std::string& text, int pixels, QRCorrection correction, int minimumModule)
 {
-    auto* code
-        = QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_Q);
+    auto level = correction == QRCorrection::low ? QR_ECLEVEL_L
+        : correction == QRCorrection::medium     ? QR_ECLEVEL_M
+                                                 : QR_ECLEVEL_Q;
+    auto* code = QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0, level);
     if (!code)
         return std::nullopt;
+    // Every module the same whole number of pixels, so that a reader sees an even grid; what is left over
+    // widens the quiet zone.
     int modules = code->width + 2 * kQuietZone;
-    ImageCodec::Bitmap bitmap { kQRCodeWidth, kQRCodeWidth, false,
-        std::vector<std::uint8_t>(size_t(kQRCodeWidth) * kQRCodeWidth * 4, 255) };
-    for (int y = 0; y < kQRCodeWidth; ++y) {
-        int row = y * modules / kQRCodeWidth - kQuietZone;
-        for (int x = 0; x < kQRCodeWidth; ++x) {
-            int column = x * modules / kQRCodeWidth - kQuietZone;
-            bool dark = row >= 0 && column >= 0 && row < code->width && column < code->width
-                && (code->data[row * code->width + column] & 1);
-            if (dark)
-                std::fill_n(&bitmap.rgba[(size_t(y) * kQRCodeWidth + x) * 4], 3, std::uint8_t(0));
+    int module = pixels / modules;
+    if (module < std::max(1, minimumModule)) {
+        QRcode_free(code);
+        return std::nullopt;
+    }
+    int origin = (pixels - code->width * module) / 2;
+    ImageCodec::Bitmap bitmap { pixels, pixels, false, std::vector<std::uint8_t>(size_t(pixels) * pixels * 4, 255) };
+    for (int row = 0; row < code->width; ++row) {
+        for (int column = 0; column < code->width; ++column) {
+            if (!(code->data[row * code->width + column] & 1))
+                continue;
+            for (int y = origin + row * module; y < origin + (row + 1) * module; ++y)
+                for (int x = origin + column * module; x < origin + (column + 1) * module; ++x)
+                    std::fill_n(&bitmap.rgba[(size_t(y) * pixels + x) * 4], 3, std::uint8_t(0));
         }
     }
     QRcode_free(code);

@@ -18,6 +18,10 @@ public:
     // The page address for the text; Chinese is the target for plain English text, English otherwise.
     static std::string baiduAddress(const std::string& text);
     static std::string googleAddress(const std::string& text);
-    // The QR code of the text at error-correction level Q as a PNG 200 pixels wide; none when it cannot be made.
-    static std::optional<Data> qrCodePNG(const std::string& text);
+    // The QR code of the text as a square PNG of that many pixels (200 by default): modules of equal whole
+    // pixels (at least the minimum), centred in a quiet zone of at least four; none when it cannot be made or
+    // does not fit. The Services use error-correction level Q.
+    enum class QRCorrection { low, medium, quartile };
+    static std::optional<Data> qrCodePNG(const std::string& text, int pixels = 200,
+        QRCorrection correction = QRCorrection::quartile, int minimumModule = 1);
 };

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Async.h"
+#include "ContactUsViewController.h"
 #include "DirectoryViewController.h"
 #include "FIFinderSyncController.h"
 #include "FinderExtensionOpenWindow.h"
@@ -17,7 +18,6 @@
 #include "NSVisualEffectView.h"
 #include "NSWindow.h"
 #include "NewViewController.h"
-#include "PendingPageViewController.h"
 #include "QZFlipView.h"
 #include "SendViewController.h"
 #include "StringLocal.h"
@@ -30,7 +30,7 @@ namespace {
 constexpr CGFloat kCornerRadius = 24;
 constexpr double kExtensionCheckDelay = 0.5;
 
-// The page controllers in sidebar order; Contact us is still empty.
+// The page controllers in sidebar order.
 std::vector<std::shared_ptr<BaseViewController>> makePages()
 {
     return {
@@ -42,7 +42,7 @@ std::vector<std::shared_ptr<BaseViewController>> makePages()
         makeObject<ToolViewController>(),
         makeObject<LearnViewController>(),
         makeObject<FreeAppsViewController>(),
-        makeObject<PendingPageViewController>(),
+        makeObject<ContactUsViewController>(),
     };
 }
 

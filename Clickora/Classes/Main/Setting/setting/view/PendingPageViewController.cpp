@@ -1,5 +1,0 @@
-#include "PendingPageViewController.h"
-
-#include "QZFlipView.h"
-
-void PendingPageViewController::loadView() { setView(makeObject<QZFlipView>()); }
