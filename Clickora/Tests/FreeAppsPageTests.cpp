@@ -1,6 +1,7 @@
 #include "BaseBox.h"
 #include "FreeAppItem.h"
 #include "FreeAppsViewController.h"
+#include "NSBitmapImageRep.h"
 #include "NSButton.h"
 #include "NSCollectionView.h"
 #include "NSImageView.h"
@@ -13,6 +14,7 @@
 #include "SettingViewController.h"
 #include "SettingWindowController.h"
 #include "SettingsTestFixture.h"
+#include "WindowRenderer.h"
 
 #include <gmock/gmock.h>
 #include <set>
@@ -40,6 +42,19 @@ protected:
     std::shared_ptr<FreeAppItem> card(std::size_t index)
     {
         return std::dynamic_pointer_cast<FreeAppItem>(grid().itemAtIndexPath(NSIndexPath::indexPathForItem(index, 0)));
+    }
+    // Whether the drawn window shows one colour all over the card's icon.
+    bool iconIsBlank(const NSBitmapImageRep& drawn, std::size_t index)
+    {
+        auto& icon = *card(index)->iconView();
+        NSRect rect = icon.convertRectToView(icon.bounds(), nullptr);
+        int top = int(window()->contentView()->bounds().size.height - CGRectGetMaxY(rect));
+        auto first = drawn.colorAt(int(rect.origin.x), top);
+        for (int y = top; y < top + int(rect.size.height); ++y)
+            for (int x = int(rect.origin.x); x < int(CGRectGetMaxX(rect)); ++x)
+                if (!(drawn.colorAt(x, y) == first))
+                    return false;
+        return true;
     }
 };
 
@@ -134,6 +149,11 @@ TEST_F(FreeAppsPageTest, DamagedRecordsShowWhatTheyHaveAndOpenNothing)
         EXPECT_LE(CGRectGetMaxX(shown->nameLabel()->frame()), CGRectGetWidth(shown->view()->bounds()));
         EXPECT_GE(shown->view()->frame().size.height, 70);
     }
+    auto drawn = WindowRenderer::render(*window());
+    ASSERT_TRUE(drawn);
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        EXPECT_EQ(iconIsBlank(*drawn, index), !cases[index].hasImage) << "an icon that cannot be loaded draws nothing";
+
     click(*card(0)->view());
     click(*card(2)->view());
     click(*card(4)->view());
