@@ -436,8 +436,8 @@ std::optional<AXUIElement> EndToEndTest::waitForElement(const ScreenWindow& wind
     waitUntil(
         [&] {
             for (auto& element : elements(window)) {
-                if (element.role == role && element.label() == label && (row.empty() || element.row == row)
-                    && (!test || test(element))) {
+                if (element.role == role && (label.empty() || element.label() == label)
+                    && (row.empty() || element.row == row) && (!test || test(element))) {
                     found = element;
                     return true;
                 }
@@ -469,12 +469,17 @@ bool EndToEndTest::clickElement(
         return false;
     };
     if (covered(point)) {
-        // A part that shows: along the top edge first, then anywhere.
+        // A part that shows and holds no element, from the top edge down.
+        auto shown = elements(window);
+        auto free = [&](CGPoint at) {
+            return !covered(at)
+                && std::none_of(shown.begin(), shown.end(), [&](auto& e) { return CGRectContainsPoint(e.frame, at); });
+        };
         std::optional<CGPoint> visible;
         auto& bounds = window.bounds;
         for (double y = bounds.origin.y + 6; !visible && y < CGRectGetMaxY(bounds); y += 24) {
             for (double x = bounds.origin.x + 6; !visible && x < CGRectGetMaxX(bounds); x += 24) {
-                if (!covered({ x, y }))
+                if (free({ x, y }))
                     visible = CGPoint { x, y };
             }
         }

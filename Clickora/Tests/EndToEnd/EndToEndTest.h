@@ -98,8 +98,8 @@ protected:
     // The application's frontmost window with that name (any when empty), waiting for it.
     std::optional<ScreenWindow> waitForApplicationWindow(const std::string& name = "", double seconds = 30);
     std::vector<AXUIElement> elements(const ScreenWindow&);
-    // Waits for an element of the role whose label (title, else value) is that one, in that row when given,
-    // for which the test holds when given.
+    // Waits for an element of the role whose label (title, else value) is that one (any when empty), in that
+    // row when given, for which the test holds when given.
     std::optional<AXUIElement> waitForElement(const ScreenWindow&, const std::string& role, const std::string& label,
         const std::string& row = {}, const std::function<bool(const AXUIElement&)>& test = nullptr,
         double seconds = 30);
