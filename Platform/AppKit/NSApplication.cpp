@@ -92,8 +92,6 @@ void NSApplication::finishLaunching()
     post(NSApplicationDidFinishLaunchingNotification);
 }
 
-// The keyboard events the session routes to this process: to the application when it is frontmost, to the
-// global monitors otherwise.
 namespace {
 
 // The text a key event of the session types: the current layout's (letters in capitals with Shift or Caps
@@ -114,6 +112,8 @@ std::string charactersOfKey(const CGEvent& event)
 
 } // namespace
 
+// The keyboard events the session routes to this process: to the application when it is frontmost, to the
+// global monitors otherwise; the window server's side of its windows from then on.
 void NSApplication::receiveSessionEvents()
 {
     if (!m_sessionListeners.empty())

@@ -811,7 +811,7 @@ SessionResult SessionState::windowUpdate(std::uint64_t connection, const Diction
     if (auto name = text(arguments, "name"))
         found->name = *name;
     if (auto layer = integer(arguments, "layer"); layer && *layer != found->layer) {
-        auto moved = *found;
+        auto moved = std::move(*found);
         moved.layer = *layer;
         m_windows.erase(found);
         insertWindow(std::move(moved));
@@ -824,7 +824,7 @@ SessionResult SessionState::windowOrderFront(std::uint64_t connection, const Dic
     auto found = window(connection, arguments);
     if (found == m_windows.end())
         return SessionResult::failure("noSuchWindow");
-    auto moved = *found;
+    auto moved = std::move(*found);
     m_windows.erase(found);
     insertWindow(std::move(moved));
     return {};

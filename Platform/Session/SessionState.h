@@ -29,8 +29,7 @@ struct LaunchRequest {
 // Everything the processes of one user share, as plain data and operations: the application registry,
 // running applications and URL routing, distributed notifications, pasteboards, the window server
 // (screens, pointer, window list with the windows' accessibility elements, event taps, synthetic events,
-// global hot keys), permissions, volumes, the
-// alert volume and the system's keyboard settings.
+// global hot keys), permissions, volumes, the alert volume and the system's keyboard settings.
 // Single-threaded and without I/O of its own: the transport owns the peers, calls `handle` for each
 // request and `tick` when `nextDeadline` has passed; time, process liveness and launching are injected.
 class SessionState {

@@ -449,7 +449,7 @@ std::optional<AXUIElement> EndToEndTest::waitForElement(const ScreenWindow& wind
 }
 
 bool EndToEndTest::clickElement(
-    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row)
+    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, int clicks)
 {
     auto element = waitForElement(window, role, label, row, [](auto& e) { return e.enabled; });
     if (!element)
@@ -489,7 +489,7 @@ bool EndToEndTest::clickElement(
         if (!waitUntil([&] { return !covered(point); }))
             return false;
     }
-    clickAt(point);
+    clickAt(point, clicks);
     return true;
 }
 
@@ -514,16 +514,21 @@ bool EndToEndTest::choosePopUpItem(const ScreenWindow& window, const std::string
     return waitForElement(window, "AXPopUpButton", item, popUp->row).has_value();
 }
 
-void EndToEndTest::clickAt(CGPoint point)
+void EndToEndTest::clickAt(CGPoint point, int clicks)
 {
-    for (auto type : { kCGEventMouseMoved, kCGEventLeftMouseDown, kCGEventLeftMouseUp }) {
+    auto post = [&](CGEventType type, int clickState) {
         CGEvent event;
         event.type = type;
         event.location = point;
         event.button = kCGMouseButtonLeft;
-        event.clickState = type == kCGEventMouseMoved ? 0 : 1;
+        event.clickState = clickState;
         auto posted = request("postEvent", { { "event", Value(event.sessionForm()) } });
         EXPECT_TRUE(posted.ok()) << posted.error;
+    };
+    post(kCGEventMouseMoved, 0);
+    for (int count = 1; count <= clicks; ++count) {
+        post(kCGEventLeftMouseDown, count);
+        post(kCGEventLeftMouseUp, count);
     }
 }
 

@@ -103,14 +103,15 @@ protected:
     std::optional<AXUIElement> waitForElement(const ScreenWindow&, const std::string& role, const std::string& label,
         const std::string& row = {}, const std::function<bool(const AXUIElement&)>& test = nullptr,
         double seconds = 30);
-    // Waits for the element and clicks its centre; a window covered there is first brought to the front by a
-    // click on a part of it that shows.
-    bool clickElement(
-        const ScreenWindow&, const std::string& role, const std::string& label, const std::string& row = {});
+    // Waits for the element and clicks its centre (twice for a double click); a window covered there is first
+    // brought to the front by a click on a part of it that shows.
+    bool clickElement(const ScreenWindow&, const std::string& role, const std::string& label,
+        const std::string& row = {}, int clicks = 1);
     // Opens the pop-up button that offers the item and chooses it from the menu (answered as typed).
     bool choosePopUpItem(const ScreenWindow&, const std::string& item);
-    // Presses and releases the left button at the point (global coordinates, origin top left).
-    void clickAt(CGPoint);
+    // Presses and releases the left button at the point (global coordinates, origin top left), as often as
+    // asked, each press counting the clicks so far.
+    void clickAt(CGPoint, int clicks = 1);
     // One key press per character, as typed on a U.S. keyboard ('\n' is Return), to the active application.
     void typeText(const std::string&);
 

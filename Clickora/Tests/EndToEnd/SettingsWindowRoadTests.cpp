@@ -146,6 +146,20 @@ TEST_F(SettingsWindowRoadTest, ToolboxRowBoxTakesTheToolOutOfTheMenu)
     })) << applicationLog();
 }
 
+TEST_F(SettingsWindowRoadTest, ToolboxNameTypedInTheWindowIsTheMenusTitle)
+{
+    makeFile("notes.txt");
+    auto window = openPage("Toolbox");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(clickElement(*window, "AXTextField", "Copy Path", "Copy Path", 2));
+    typeText(" Now\n");
+    ASSERT_TRUE(waitForElement(*window, "AXTextField", "Copy Path Now")) << described(*window);
+    EXPECT_TRUE(waitUntil([&] {
+        auto shown = menuTitles("items", { "notes.txt" });
+        return std::find(shown.begin(), shown.end(), "Copy Path Now") != shown.end();
+    })) << applicationLog();
+}
+
 TEST_F(SettingsWindowRoadTest, FileIconShowIconTakesTheIconsOffTheSubmenu)
 {
     makeFile("notes.txt");
