@@ -4,6 +4,7 @@
 #include "EndToEndTest.h"
 #include "RecorderBundle.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -281,6 +282,21 @@ TEST_F(SettingsWindowRoadTest, EverySidebarEntryThenCloseLeavesTheApplicationRun
     launchApplication();
     EXPECT_TRUE(waitForApplicationWindow()) << applicationLog();
     EXPECT_EQ(applicationPid(), pid);
+}
+
+TEST_F(SettingsWindowRoadTest, ASessionStartedAfreshGetsTheWindowAgain)
+{
+    auto window = openSettings();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(::kill(daemonPid(), SIGKILL), 0);
+    // The clients start a new daemon; the application publishes its window there, and it takes clicks.
+    std::optional<ScreenWindow> again;
+    ASSERT_TRUE(waitUntil([&] {
+        again = waitForApplicationWindow("", 0.1);
+        return again.has_value();
+    })) << applicationLog();
+    EXPECT_EQ(again->bounds, window->bounds);
+    EXPECT_TRUE(switchTo(*again, "Toolbox")) << described(*again);
 }
 
 } // namespace
