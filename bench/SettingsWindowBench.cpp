@@ -72,16 +72,23 @@ void BM_ShowSettingToFirstToolboxFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ShowSettingToFirstToolboxFrame)->Unit(benchmark::kMillisecond);
 
-void BM_SwitchBetweenBuiltPages(benchmark::State& state)
+// A fresh application with the default settings, its window shown and drawn on the page.
+std::shared_ptr<NSWindow> shownOnPage(long tab)
 {
     environment();
     AppManager::resetSharedForTesting();
     auto manager = AppManager::shared();
     manager->setConfig(std::make_shared<Config>());
-    auto status = manager->status();
-    auto window = status->settingWc()->window();
-    status->showSetting(4);
+    auto window = manager->status()->settingWc()->window();
+    manager->status()->showSetting(tab);
     frame(*window);
+    return window;
+}
+
+void BM_SwitchBetweenBuiltPages(benchmark::State& state)
+{
+    auto window = shownOnPage(4);
+    auto status = AppManager::shared()->status();
     long tab = 5;
     for (auto _ : state) {
         status->showSetting(tab);
@@ -99,14 +106,7 @@ BENCHMARK(BM_SwitchBetweenBuiltPages)->Unit(benchmark::kMillisecond);
 // Toolbox page's accessibility elements (off the page switch itself).
 void BM_DescribeToolboxPageElements(benchmark::State& state)
 {
-    environment();
-    AppManager::resetSharedForTesting();
-    auto manager = AppManager::shared();
-    manager->setConfig(std::make_shared<Config>());
-    auto status = manager->status();
-    auto window = status->settingWc()->window();
-    status->showSetting(5);
-    frame(*window);
+    auto window = shownOnPage(5);
     std::size_t count = 0;
     for (auto _ : state) {
         auto elements = NSAccessibilityElementsOfWindow(*window);

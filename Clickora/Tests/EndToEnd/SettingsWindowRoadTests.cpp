@@ -87,6 +87,16 @@ protected:
         auto* items = menu ? menu->find("items") : nullptr;
         return items && items->array() ? *items->array() : Array {};
     }
+    // Waits until the menu of that kind for the selection (its submenu at the titles) offers the title, or
+    // no longer does.
+    bool waitForMenuTitle(const std::string& title, bool offered, const std::string& kind = "items",
+        const std::vector<std::string>& selection = { "notes.txt" }, const std::vector<std::string>& submenu = {})
+    {
+        return waitUntil([&] {
+            auto shown = titles(menuItems(kind, selection, submenu));
+            return (std::find(shown.begin(), shown.end(), title) != shown.end()) == offered;
+        });
+    }
     std::vector<std::string> titles(const Array& items)
     {
         std::vector<std::string> result;
@@ -132,19 +142,13 @@ TEST_F(SettingsWindowRoadTest, ToolboxRowBoxTakesTheToolOutOfTheMenu)
     ASSERT_TRUE(showsState(*window, "", "Copy Path", true)) << described(*window);
     ASSERT_TRUE(clickElement(*window, "AXCheckBox", "", "Copy Path"));
     ASSERT_TRUE(showsState(*window, "", "Copy Path", false)) << described(*window);
-    EXPECT_TRUE(waitUntil([&] {
-        auto shown = menuTitles("items", { "notes.txt" });
-        return std::find(shown.begin(), shown.end(), "Copy Path") == shown.end();
-    })) << applicationLog();
+    EXPECT_TRUE(waitForMenuTitle("Copy Path", false)) << applicationLog();
     EXPECT_THAT(menuTitles("items", { "notes.txt" }), Contains("Copy File (Folder) Name"));
 
     // The Finder's window now stands in front of the box: a click on the settings window brings it back.
     ASSERT_TRUE(clickElement(*window, "AXCheckBox", "", "Copy Path"));
     ASSERT_TRUE(showsState(*window, "", "Copy Path", true)) << described(*window);
-    EXPECT_TRUE(waitUntil([&] {
-        auto shown = menuTitles("items", { "notes.txt" });
-        return std::find(shown.begin(), shown.end(), "Copy Path") != shown.end();
-    })) << applicationLog();
+    EXPECT_TRUE(waitForMenuTitle("Copy Path", true)) << applicationLog();
 }
 
 TEST_F(SettingsWindowRoadTest, ToolboxNameTypedInTheWindowIsTheMenusTitle)
@@ -155,10 +159,7 @@ TEST_F(SettingsWindowRoadTest, ToolboxNameTypedInTheWindowIsTheMenusTitle)
     ASSERT_TRUE(clickElement(*window, "AXTextField", "Copy Path", "Copy Path", 2));
     typeText(" Now\n");
     ASSERT_TRUE(waitForElement(*window, "AXTextField", "Copy Path Now")) << described(*window);
-    EXPECT_TRUE(waitUntil([&] {
-        auto shown = menuTitles("items", { "notes.txt" });
-        return std::find(shown.begin(), shown.end(), "Copy Path Now") != shown.end();
-    })) << applicationLog();
+    EXPECT_TRUE(waitForMenuTitle("Copy Path Now", true)) << applicationLog();
 }
 
 TEST_F(SettingsWindowRoadTest, FileIconShowIconTakesTheIconsOffTheSubmenu)
@@ -188,10 +189,7 @@ TEST_F(SettingsWindowRoadTest, NewFileTemplateAddedInTheWindowMakesFilesWithItsB
     answer({ source, "" }); // the panel takes several files: an empty line ends them
     ASSERT_TRUE(clickElement(*window, "AXButton", "Add Template File"));
 
-    ASSERT_TRUE(waitUntil([&] {
-        auto shown = titles(menuItems("items", { "notes.txt" }, { "New File" }));
-        return std::find(shown.begin(), shown.end(), "Budget") != shown.end();
-    })) << applicationLog();
+    ASSERT_TRUE(waitForMenuTitle("Budget", true, "items", { "notes.txt" }, { "New File" })) << applicationLog();
     answer({ documents() });
     auto clicked = click("items", { "notes.txt" }, { "New File", "Budget" });
     ASSERT_TRUE(clicked.ok()) << clicked.error;
@@ -217,10 +215,7 @@ TEST_F(SettingsWindowRoadTest, SendToFolderAddedInTheWindowReceivesMovedAndCopie
     ASSERT_TRUE(clickElement(*window, "AXButton", "+"));
     ASSERT_TRUE(waitForElement(*window, "AXTextField", "Work")) << described(*window);
     for (auto* submenu : { "Move file to", "Copy file to" }) {
-        EXPECT_TRUE(waitUntil([&] {
-            auto shown = titles(menuItems("items", { "copied.txt" }, { submenu }));
-            return std::find(shown.begin(), shown.end(), "Work") != shown.end();
-        })) << submenu;
+        EXPECT_TRUE(waitForMenuTitle("Work", true, "items", { "copied.txt" }, { submenu })) << submenu;
     }
 
     setAccessibility(true);
@@ -246,10 +241,7 @@ TEST_F(SettingsWindowRoadTest, CommonFoldersBoxTakesThemOutOfTheFolderMenu)
     ASSERT_TRUE(window);
     ASSERT_TRUE(clickElement(*window, "AXCheckBox", "Enable common directories"));
     ASSERT_TRUE(showsState(*window, "Enable common directories", "", false)) << described(*window);
-    EXPECT_TRUE(waitUntil([&] {
-        auto shown = menuTitles("container", {});
-        return std::find(shown.begin(), shown.end(), "Common Folders") == shown.end();
-    })) << applicationLog();
+    EXPECT_TRUE(waitForMenuTitle("Common Folders", false, "container", {})) << applicationLog();
 }
 
 TEST_F(SettingsWindowRoadTest, StudyTutorialOpensTheVideoPageInTheBrowser)

@@ -165,6 +165,11 @@ TEST_F(WindowServerLinkTest, AClickOnNoWindowOrOnAnotherProcessesWindowIsNotTake
     clickAt({ CGRectGetMidX(box->frame), CGRectGetMidY(box->frame) });
     EXPECT_EQ(m_box->state(), NSControlStateValueOff);
     EXPECT_FALSE(AXUIElementsOfWindow(9999)) << "no such window";
+    // Only its owner describes a window.
+    auto forged = m_other->request(
+        "windowSetElements", { { "number", Value(number("Panel")) }, { "elements", Value(Array {}) } });
+    EXPECT_EQ(forged.error, "noSuchWindow");
+    EXPECT_TRUE(element("AXCheckBox", "Remember"));
 }
 
 } // namespace
