@@ -1,5 +1,6 @@
 #include "QZWindowButton.h"
 
+#include "NSAccessibility.h"
 #include "NSApplication.h"
 #include "NSBezierPath.h"
 #include "NSColor.h"
@@ -258,4 +259,21 @@ void QZWindowButton::drawRect(const NSRect& dirtyRect)
         path->fill();
         break;
     }
+}
+
+std::string QZWindowButton::accessibilityRole() const { return NSAccessibilityButtonRole; }
+
+std::string QZWindowButton::accessibilityTitle() const
+{
+    switch (m_buttonType) {
+    case QZWindowButtonType::close:
+        return "close";
+    case QZWindowButtonType::miniaturize:
+        return "minimize";
+    case QZWindowButtonType::fullScreen:
+        return "full screen";
+    case QZWindowButtonType::exitFullScreen:
+        return "exit full screen";
+    }
+    return {};
 }

@@ -46,6 +46,10 @@ public:
     bool acceptsFirstMouse(const std::shared_ptr<NSEvent>&) override { return true; }
     void drawRect(const NSRect& dirtyRect) override;
     const SelectorTable* selectorTable() const override;
+    // A button titled as the platform's title-bar buttons read: "close", "minimize", "full screen", "exit full
+    // screen".
+    std::string accessibilityRole() const override;
+    std::string accessibilityTitle() const override;
 
 private:
     void windowDidBecomeActive(const NSObjectRef& notification);

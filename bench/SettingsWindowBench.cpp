@@ -1,8 +1,10 @@
 // The settings window: from showSetting to the first complete frame of the Toolbox page (default settings,
-// about 60 tools), and switching between two built pages (File Icon and Toolbox) up to the next frame.
+// about 60 tools), switching between two built pages (File Icon and Toolbox) up to the next frame, and
+// describing the Toolbox page's accessibility elements.
 #include "AppManager.h"
 #include "Config.h"
 #include "ManualClock.h"
+#include "NSAccessibility.h"
 #include "NSBitmapImageRep.h"
 #include "NSBundle.h"
 #include "NSRunLoop.h"
@@ -70,16 +72,23 @@ void BM_ShowSettingToFirstToolboxFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ShowSettingToFirstToolboxFrame)->Unit(benchmark::kMillisecond);
 
-void BM_SwitchBetweenBuiltPages(benchmark::State& state)
+// A fresh application with the default settings, its window shown and drawn on the page.
+std::shared_ptr<NSWindow> shownOnPage(long tab)
 {
     environment();
     AppManager::resetSharedForTesting();
     auto manager = AppManager::shared();
     manager->setConfig(std::make_shared<Config>());
-    auto status = manager->status();
-    auto window = status->settingWc()->window();
-    status->showSetting(4);
+    auto window = manager->status()->settingWc()->window();
+    manager->status()->showSetting(tab);
     frame(*window);
+    return window;
+}
+
+void BM_SwitchBetweenBuiltPages(benchmark::State& state)
+{
+    auto window = shownOnPage(4);
+    auto status = AppManager::shared()->status();
     long tab = 5;
     for (auto _ : state) {
         status->showSetting(tab);
@@ -92,5 +101,23 @@ void BM_SwitchBetweenBuiltPages(benchmark::State& state)
     AppManager::resetSharedForTesting();
 }
 BENCHMARK(BM_SwitchBetweenBuiltPages)->Unit(benchmark::kMillisecond);
+
+// What the application adds after input while the session's window list holds the window: describing the
+// Toolbox page's accessibility elements (off the page switch itself).
+void BM_DescribeToolboxPageElements(benchmark::State& state)
+{
+    auto window = shownOnPage(5);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        auto elements = NSAccessibilityElementsOfWindow(*window);
+        count = elements.size();
+        benchmark::DoNotOptimize(elements);
+    }
+    state.counters["elements"] = double(count);
+    window->orderOut();
+    environment().clock->advance(1);
+    AppManager::resetSharedForTesting();
+}
+BENCHMARK(BM_DescribeToolboxPageElements)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,8 +11,12 @@
 #include "NSWorkspace.h"
 #include "Session.h"
 #include "SystemLog.h"
+#include "TextInputSources.h"
+#include "UCKeyboardLayout.h"
+#include "WindowServerLink.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <utility>
@@ -88,8 +92,28 @@ void NSApplication::finishLaunching()
     post(NSApplicationDidFinishLaunchingNotification);
 }
 
+namespace {
+
+// The text a key event of the session types: the current layout's (letters in capitals with Shift or Caps
+// Lock); nothing for modifier changes and keys that type nothing.
+std::string charactersOfKey(const CGEvent& event)
+{
+    if (event.type == kCGEventFlagsChanged || event.keyCode < 0 || event.keyCode > 0xFFFF)
+        return {};
+    auto source = TISCopyCurrentASCIICapableKeyboardLayoutInputSource();
+    auto* layout = source && source->layout ? source->layout : &UCKeyboardLayout::us();
+    auto text = layout->text(static_cast<std::uint16_t>(event.keyCode));
+    if (event.flags & (kCGEventFlagMaskShift | kCGEventFlagMaskAlphaShift)) {
+        for (auto& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+} // namespace
+
 // The keyboard events the session routes to this process: to the application when it is frontmost, to the
-// global monitors otherwise.
+// global monitors otherwise; the window server's side of its windows from then on.
 void NSApplication::receiveSessionEvents()
 {
     if (!m_sessionListeners.empty())
@@ -103,7 +127,8 @@ void NSApplication::receiveSessionEvents()
             return nullptr;
         return NSEvent::event({ .type = static_cast<NSEventType>(event.type),
             .modifierFlags = event.flags,
-            .keyCode = static_cast<std::uint16_t>(event.keyCode) });
+            .keyCode = static_cast<std::uint16_t>(event.keyCode),
+            .characters = charactersOfKey(event) });
     };
     std::weak_ptr<NSApplication> weakThis = std::static_pointer_cast<NSApplication>(shared_from_this());
     m_sessionListeners.push_back(Session::addListener("event", [weakThis, keyEvent](const Dictionary& payload) {
@@ -113,6 +138,8 @@ void NSApplication::receiveSessionEvents()
     }));
     m_sessionListeners.push_back(Session::addListener(
         "globalEvent", [keyEvent](const Dictionary& payload) { NSEvent::deliverGlobalEvent(keyEvent(payload)); }));
+    m_windowServer = WindowServerLink::make();
+    m_windowServer->setNeedsUpdate();
 }
 
 void NSApplication::reopen()
@@ -244,9 +271,15 @@ void NSApplication::bringToFront(const std::shared_ptr<NSWindow>& window)
         return !each || each == window;
     });
     m_windows.insert(m_windows.begin(), window);
+    if (m_windowServer)
+        m_windowServer->windowOrderedFront(window);
 }
 
-void NSApplication::windowDidOrderOut(NSWindow&) { }
+void NSApplication::windowDidOrderOut(NSWindow&)
+{
+    if (m_windowServer)
+        m_windowServer->windowOrderedOut();
+}
 
 NSObjectRef NSApplication::targetForAction(std::string_view action, const NSObjectRef& target, const NSObjectRef&)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class NSAppearance;
+class WindowServerLink;
 class NSApplication;
 class NSMenu;
 class NSURL;
@@ -160,6 +161,8 @@ private:
     std::shared_ptr<NSMenu> m_mainMenu;
     std::shared_ptr<NSAppearance> m_appearance;
     std::vector<std::shared_ptr<void>> m_sessionListeners;
+    // The session's side of the windows, from the start of the session's events on.
+    std::shared_ptr<WindowServerLink> m_windowServer;
 };
 
 // The shared application.

@@ -54,6 +54,11 @@ public:
     static std::shared_ptr<NSButton> radioButtonWithTitle(
         const std::string& title, const std::shared_ptr<NSObject>& target, std::optional<std::string> action);
 
+    // "AXCheckBox", "AXRadioButton" or "AXButton"; a toggling button's value is its state ("0", "1", "2").
+    std::string accessibilityRole() const override;
+    std::string accessibilityTitle() const override { return m_title; }
+    std::string accessibilityValue() const override;
+
     NSButtonType buttonType() const { return m_buttonType; }
     // Check boxes and radio buttons lose their bezel; other types keep the bezel style.
     void setButtonType(NSButtonType);

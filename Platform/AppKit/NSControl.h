@@ -25,6 +25,7 @@ public:
     bool sendAction() { return sendAction(m_action, target()); }
 
     bool isEnabled() const { return m_cell->isEnabled(); }
+    bool isAccessibilityEnabled() const override { return isEnabled(); }
     virtual void setEnabled(bool);
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);

@@ -14,6 +14,10 @@ public:
     static std::shared_ptr<NSPopUpButton> popUpButtonWithTitle(
         const std::string& title, const std::shared_ptr<NSObject>& target, std::optional<std::string> action);
 
+    // "AXPopUpButton", whose value is the selected item's title.
+    std::string accessibilityRole() const override;
+    std::string accessibilityValue() const override { return titleOfSelectedItem(); }
+
     const NSMenuRef& menu() const { return m_menu; }
     // nullptr is ignored.
     void setMenu(NSMenuRef);

@@ -22,6 +22,9 @@ public:
     void setTargetForDropOperation(bool target) { m_dropTarget = target; }
 
     bool isFlipped() const override { return true; }
+    // "AXRow", titled with the texts of its cells.
+    std::string accessibilityRole() const override;
+    std::string accessibilityTitle() const override;
 
 protected:
     void drawRect(const NSRect& dirtyRect) override;

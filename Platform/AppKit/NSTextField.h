@@ -73,6 +73,9 @@ public:
     void endEditing(NSTextMovement movement = NSTextMovement::other);
 
     bool acceptsFirstResponder() const override { return isEnabled() && isSelectable(); }
+    // "AXTextField" when editable, else "AXStaticText"; the value is the text (being edited).
+    std::string accessibilityRole() const override;
+    std::string accessibilityValue() const override { return editedText(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void keyDown(const std::shared_ptr<NSEvent>&) override;

@@ -154,6 +154,13 @@ public:
     // take none.
     virtual bool performKeyEquivalent(const NSEventRef&);
 
+    // What assistive technology reads of the view (NSAccessibility.h): its role ("AXButton", "AXCheckBox", ...;
+    // empty when the view is no element of its own), title, value, and whether it can be used.
+    virtual std::string accessibilityRole() const { return {}; }
+    virtual std::string accessibilityTitle() const { return {}; }
+    virtual std::string accessibilityValue() const { return {}; }
+    virtual bool isAccessibilityEnabled() const { return true; }
+
     // The pasteboard types a drop on the view may carry (drop targets check them).
     virtual void registerForDraggedTypes(const std::vector<std::string>&);
     void unregisterDraggedTypes() { m_registeredDraggedTypes.clear(); }

@@ -167,6 +167,8 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "windowOrderFront", &SessionState::windowOrderFront },
         { "windowClose", &SessionState::windowClose },
         { "windowList", &SessionState::windowList },
+        { "windowSetElements", &SessionState::windowSetElements },
+        { "windowElements", &SessionState::windowElements },
         { "tapCreate", &SessionState::tapCreate },
         { "tapEnable", &SessionState::tapEnable },
         { "tapRemove", &SessionState::tapRemove },
@@ -809,7 +811,7 @@ SessionResult SessionState::windowUpdate(std::uint64_t connection, const Diction
     if (auto name = text(arguments, "name"))
         found->name = *name;
     if (auto layer = integer(arguments, "layer"); layer && *layer != found->layer) {
-        auto moved = *found;
+        auto moved = std::move(*found);
         moved.layer = *layer;
         m_windows.erase(found);
         insertWindow(std::move(moved));
@@ -822,7 +824,7 @@ SessionResult SessionState::windowOrderFront(std::uint64_t connection, const Dic
     auto found = window(connection, arguments);
     if (found == m_windows.end())
         return SessionResult::failure("noSuchWindow");
-    auto moved = *found;
+    auto moved = std::move(*found);
     m_windows.erase(found);
     insertWindow(std::move(moved));
     return {};
@@ -855,6 +857,31 @@ SessionResult SessionState::windowList(std::uint64_t, const Dictionary&)
                 rectValue(window.bounds.x, window.bounds.y, window.bounds.width, window.bounds.height) } }));
     }
     return { Value(result), {} };
+}
+
+// The owner describes the accessibility elements of its window ("elements": what it shows now).
+SessionResult SessionState::windowSetElements(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto found = window(connection, arguments);
+    if (found == m_windows.end())
+        return SessionResult::failure("noSuchWindow");
+    auto elements = arguments.find("elements");
+    if (elements == arguments.end() || !elements->second.array())
+        return SessionResult::failure("missingElements");
+    found->elements = *elements->second.array();
+    return {};
+}
+
+// The elements the owner of the window (any connection's) last described. The owner is asked to describe it
+// again, so a change that no input caused shows in a later answer.
+SessionResult SessionState::windowElements(std::uint64_t, const Dictionary& arguments)
+{
+    auto number = integer(arguments, "number").value_or(0);
+    auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& w) { return w.number == number; });
+    if (found == m_windows.end())
+        return SessionResult::failure("noSuchWindow");
+    send(found->connection, "accessibilityRequest", { { "windowNumber", Value(number) } });
+    return { Value(found->elements), {} };
 }
 
 // MARK: Event taps and synthetic events

@@ -28,8 +28,8 @@ struct LaunchRequest {
 
 // Everything the processes of one user share, as plain data and operations: the application registry,
 // running applications and URL routing, distributed notifications, pasteboards, the window server
-// (screens, pointer, window list, event taps, synthetic events, global hot keys), permissions, volumes, the
-// alert volume and the system's keyboard settings.
+// (screens, pointer, window list with the windows' accessibility elements, event taps, synthetic events,
+// global hot keys), permissions, volumes, the alert volume and the system's keyboard settings.
 // Single-threaded and without I/O of its own: the transport owns the peers, calls `handle` for each
 // request and `tick` when `nextDeadline` has passed; time, process liveness and launching are injected.
 class SessionState {
@@ -107,6 +107,8 @@ private:
         // kCGWindowStoreType: what the platform's window list reports for an ordinary window unless the
         // creator says otherwise.
         std::int64_t storeType { 1 };
+        // What the owner last said of the window's accessibility elements.
+        Array elements;
     };
     struct Tap {
         std::int64_t identifier { 0 };
@@ -169,6 +171,8 @@ private:
     SessionResult windowOrderFront(std::uint64_t, const Dictionary&);
     SessionResult windowClose(std::uint64_t, const Dictionary&);
     SessionResult windowList(std::uint64_t, const Dictionary&);
+    SessionResult windowSetElements(std::uint64_t, const Dictionary&);
+    SessionResult windowElements(std::uint64_t, const Dictionary&);
     SessionResult tapCreate(std::uint64_t, const Dictionary&);
     SessionResult tapEnable(std::uint64_t, const Dictionary&);
     SessionResult tapRemove(std::uint64_t, const Dictionary&);

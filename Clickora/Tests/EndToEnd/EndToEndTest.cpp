@@ -1,5 +1,7 @@
 #include "EndToEndTest.h"
 
+#include "CGEvent.h"
+#include "CGWindowList.h"
 #include "DefaultsDomainStore.h"
 #include "GroupContainer.h"
 #include "NSPasteboard.h"
@@ -7,7 +9,9 @@
 #include "Session.h"
 #include "SessionConnection.h"
 #include "SessionProtocol.h"
+#include "UCKeyboardLayout.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -23,6 +27,19 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kQuitNotification = "NSNotificationNameQuitClickora_Clickora";
+
+double number(const Value* dictionary, const std::string& key)
+{
+    auto* found = dictionary ? dictionary->find(key) : nullptr;
+    return found ? found->toDouble().value_or(0) : 0;
+}
+
+CGRect rectOf(const Value* bounds)
+{
+    return { { number(bounds, "X"), number(bounds, "Y") }, { number(bounds, "Width"), number(bounds, "Height") } };
+}
+
+CGPoint centre(const CGRect& rect) { return { CGRectGetMidX(rect), CGRectGetMidY(rect) }; }
 
 Dictionary finishedGuide() { return { { "hasShown", Value(true) }, { "version", Value(std::string("2.4.2")) } }; }
 
@@ -360,4 +377,177 @@ bool EndToEndTest::waitUntil(const std::function<bool()>& condition, double seco
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+void EndToEndTest::launchApplication()
+{
+    // With this process's environment, so that it joins this session.
+    auto result = request("launchApplication",
+        { { "bundleIdentifier", Value(std::string(CLICKORA_BUNDLE_IDENTIFIER)) },
+            { "environment", SessionConnection::launchEnvironment() } });
+    ASSERT_TRUE(result.ok()) << result.error;
+}
+
+std::optional<EndToEndTest::ScreenWindow> EndToEndTest::waitForApplicationWindow(
+    const std::string& name, double seconds)
+{
+    std::optional<ScreenWindow> found;
+    waitUntil(
+        [&] {
+            auto pid = applicationPid();
+            auto list = request("windowList");
+            if (!pid || !list.value.array())
+                return false;
+            for (auto& entry : *list.value.array()) {
+                auto* owner = entry.find(kCGWindowOwnerPID);
+                auto* title = entry.find(kCGWindowName);
+                auto windowName = title && title->string() ? *title->string() : std::string();
+                if (!owner || owner->toInt64() != std::optional<std::int64_t>(*pid)
+                    || (!name.empty() && windowName != name))
+                    continue;
+                found = ScreenWindow { entry.find(kCGWindowNumber)->toInt64().value_or(0),
+                    rectOf(entry.find(kCGWindowBounds)), windowName };
+                return true;
+            }
+            return false;
+        },
+        seconds);
+    return found;
+}
+
+std::vector<AXUIElement> EndToEndTest::elements(const ScreenWindow& window)
+{
+    std::vector<AXUIElement> result;
+    auto reply = request("windowElements", { { "number", Value(window.number) } });
+    if (!reply.value.array())
+        return result;
+    for (auto& form : *reply.value.array()) {
+        if (auto element = AXUIElement::fromSessionForm(form))
+            result.push_back(std::move(*element));
+    }
+    return result;
+}
+
+std::optional<AXUIElement> EndToEndTest::waitForElement(const ScreenWindow& window, const std::string& role,
+    const std::string& label, const std::string& row, const std::function<bool(const AXUIElement&)>& test,
+    double seconds)
+{
+    std::optional<AXUIElement> found;
+    waitUntil(
+        [&] {
+            for (auto& element : elements(window)) {
+                if (element.role == role && (label.empty() || element.label() == label)
+                    && (row.empty() || element.row == row) && (!test || test(element))) {
+                    found = element;
+                    return true;
+                }
+            }
+            return false;
+        },
+        seconds);
+    return found;
+}
+
+bool EndToEndTest::clickElement(
+    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, int clicks)
+{
+    auto element = waitForElement(window, role, label, row, [](auto& e) { return e.enabled; });
+    if (!element)
+        return false;
+    auto point = centre(element->frame);
+    // The windows in front of this one that cover the point, as the session lists them (front to back).
+    auto covered = [&](CGPoint at) {
+        auto list = request("windowList");
+        if (!list.value.array())
+            return false;
+        for (auto& entry : *list.value.array()) {
+            if (entry.find(kCGWindowNumber)->toInt64() == std::optional<std::int64_t>(window.number))
+                return false;
+            if (CGRectContainsPoint(rectOf(entry.find(kCGWindowBounds)), at))
+                return true;
+        }
+        return false;
+    };
+    if (covered(point)) {
+        // A part that shows and holds no element, from the top edge down.
+        auto shown = elements(window);
+        auto free = [&](CGPoint at) {
+            return !covered(at)
+                && std::none_of(shown.begin(), shown.end(), [&](auto& e) { return CGRectContainsPoint(e.frame, at); });
+        };
+        std::optional<CGPoint> visible;
+        auto& bounds = window.bounds;
+        for (double y = bounds.origin.y + 6; !visible && y < CGRectGetMaxY(bounds); y += 24) {
+            for (double x = bounds.origin.x + 6; !visible && x < CGRectGetMaxX(bounds); x += 24) {
+                if (free({ x, y }))
+                    visible = CGPoint { x, y };
+            }
+        }
+        if (!visible)
+            return false;
+        clickAt(*visible);
+        if (!waitUntil([&] { return !covered(point); }))
+            return false;
+    }
+    clickAt(point, clicks);
+    return true;
+}
+
+bool EndToEndTest::choosePopUpItem(const ScreenWindow& window, const std::string& item)
+{
+    std::optional<AXUIElement> popUp;
+    waitUntil([&] {
+        for (auto& element : elements(window)) {
+            if (element.role == "AXPopUpButton" && element.enabled
+                && std::find(element.items.begin(), element.items.end(), item) != element.items.end())
+                popUp = element;
+        }
+        return popUp.has_value();
+    });
+    if (!popUp)
+        return false;
+    // The menu numbers its items from 1 in their order.
+    auto index = std::find(popUp->items.begin(), popUp->items.end(), item) - popUp->items.begin();
+    answer({ std::to_string(index + 1) });
+    if (!clickElement(window, "AXPopUpButton", popUp->label(), popUp->row))
+        return false;
+    return waitForElement(window, "AXPopUpButton", item, popUp->row).has_value();
+}
+
+void EndToEndTest::clickAt(CGPoint point, int clicks)
+{
+    auto post = [&](CGEventType type, int clickState) {
+        CGEvent event;
+        event.type = type;
+        event.location = point;
+        event.button = kCGMouseButtonLeft;
+        event.clickState = clickState;
+        auto posted = request("postEvent", { { "event", Value(event.sessionForm()) } });
+        EXPECT_TRUE(posted.ok()) << posted.error;
+    };
+    post(kCGEventMouseMoved, 0);
+    for (int count = 1; count <= clicks; ++count) {
+        post(kCGEventLeftMouseDown, count);
+        post(kCGEventLeftMouseUp, count);
+    }
+}
+
+void EndToEndTest::typeText(const std::string& text)
+{
+    for (char c : text) {
+        auto lower = static_cast<char32_t>(std::tolower(static_cast<unsigned char>(c)));
+        auto code = c == '\n' ? std::optional<std::uint16_t>(36) : UCKeyboardLayout::us().keyCodeForCharacter(lower);
+        if (!code) {
+            ADD_FAILURE() << "no key types " << c;
+            continue;
+        }
+        for (auto type : { kCGEventKeyDown, kCGEventKeyUp }) {
+            CGEvent event;
+            event.type = type;
+            event.keyCode = *code;
+            event.flags = std::isupper(static_cast<unsigned char>(c)) ? kCGEventFlagMaskShift : 0;
+            auto posted = request("postEvent", { { "event", Value(event.sessionForm()) } });
+            EXPECT_TRUE(posted.ok()) << posted.error;
+        }
+    }
 }

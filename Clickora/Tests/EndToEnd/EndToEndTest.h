@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Accessibility.h"
+#include "CGGeometry.h"
 #include "DefaultsDomainStore.h"
 #include "FinderDriver.h"
 #include "SessionDaemon.h"
@@ -83,6 +85,35 @@ protected:
     static std::vector<std::string> names(const std::string& folder);
     // The bytes of a file; empty when it cannot be read.
     static std::string contentsOf(const std::string& path);
+
+    // The application's windows as a person meets them: in the session's window list, their elements read
+    // through accessibility, and driven with the mouse and keyboard input posted through the session.
+    struct ScreenWindow {
+        std::int64_t number { 0 };
+        CGRect bounds {};
+        std::string name;
+    };
+    // Starts the application as from the Dock, with no URL to open: it shows its settings window.
+    void launchApplication();
+    // The application's frontmost window with that name (any when empty), waiting for it.
+    std::optional<ScreenWindow> waitForApplicationWindow(const std::string& name = "", double seconds = 30);
+    std::vector<AXUIElement> elements(const ScreenWindow&);
+    // Waits for an element of the role whose label (title, else value) is that one (any when empty), in that
+    // row when given, for which the test holds when given.
+    std::optional<AXUIElement> waitForElement(const ScreenWindow&, const std::string& role, const std::string& label,
+        const std::string& row = {}, const std::function<bool(const AXUIElement&)>& test = nullptr,
+        double seconds = 30);
+    // Waits for the element and clicks its centre (twice for a double click); a window covered there is first
+    // brought to the front by a click on a part of it that shows.
+    bool clickElement(const ScreenWindow&, const std::string& role, const std::string& label,
+        const std::string& row = {}, int clicks = 1);
+    // Opens the pop-up button that offers the item and chooses it from the menu (answered as typed).
+    bool choosePopUpItem(const ScreenWindow&, const std::string& item);
+    // Presses and releases the left button at the point (global coordinates, origin top left), as often as
+    // asked, each press counting the clicks so far.
+    void clickAt(CGPoint, int clicks = 1);
+    // One key press per character, as typed on a U.S. keyboard ('\n' is Return), to the active application.
+    void typeText(const std::string&);
 
     // Polls the condition until it holds or the deadline (real seconds) passes.
     static bool waitUntil(const std::function<bool()>& condition, double seconds = 15);

@@ -2,6 +2,7 @@
 
 #include "ColorMacro.h"
 #include "FontMacro.h"
+#include "NSAccessibility.h"
 #include "NSColor.h"
 #include "NSImageView.h"
 #include "NSView+Extensions.h"
@@ -82,4 +83,11 @@ void MenuButton::mouseDown(const NSEventRef& event)
     QZFlipView::mouseDown(event);
     if (auto handler = m_clickedHandler)
         handler(*this);
+}
+
+std::string MenuButton::accessibilityRole() const { return NSAccessibilityRowRole; }
+
+std::string MenuButton::accessibilityTitle() const
+{
+    return m_titleLabel ? m_titleLabel->stringValue() : std::string();
 }

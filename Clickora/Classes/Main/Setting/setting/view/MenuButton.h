@@ -31,6 +31,10 @@ public:
 
     void layout() override;
     void mouseDown(const NSEventRef&) override;
+    // A row of the sidebar, titled with its title; its value is "1" while selected.
+    std::string accessibilityRole() const override;
+    std::string accessibilityTitle() const override;
+    std::string accessibilityValue() const override { return m_selected ? "1" : "0"; }
 
 private:
     void applyHighlight();

@@ -1,0 +1,175 @@
+#include "Accessibility.h"
+#include "CGEvent.h"
+#include "CGWindowList.h"
+#include "NSApplication.h"
+#include "NSButton.h"
+#include "NSEvent.h"
+#include "NSPopUpButton.h"
+#include "NSTextField.h"
+#include "NSView.h"
+#include "NSWindow.h"
+#include "SessionTestFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An application that takes its session's events, with a window on screen, seen from another process.
+class WindowServerLinkTest : public SessionTestFixture {
+protected:
+    void SetUp() override
+    {
+        SessionTestFixture::SetUp();
+        NSApplication::resetSharedApplicationForTesting();
+        NSEvent::resetForTesting();
+        NSApp()->run(); // nothing to do on the manual clock: returns, listening to the session
+        m_other = peer(7000);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        clock().runUntilIdle();
+        NSApplication::resetSharedApplicationForTesting();
+        NSEvent::resetForTesting();
+        SessionTestFixture::TearDown();
+    }
+
+    // A titled window at (100, 100) of the main screen (1440 x 900) with a check box, a label and a pop-up.
+    NSWindow& show()
+    {
+        m_window = std::make_shared<NSWindow>(
+            NSRect { { 100, 100 }, { 300, 200 } }, NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+        m_window->setTitle("Panel");
+        m_box = NSButton::checkboxWithTitle("Remember", nullptr, std::nullopt);
+        m_box->setFrame({ { 20, 150 }, { 120, 20 } });
+        m_window->contentView()->addSubview(m_box);
+        auto label = NSTextField::labelWithString("Size:");
+        label->setFrame({ { 20, 100 }, { 60, 20 } });
+        m_window->contentView()->addSubview(label);
+        auto popUp = std::make_shared<NSPopUpButton>(NSRect { { 90, 100 }, { 120, 22 } });
+        popUp->addItemsWithTitles({ "Small", "Large" });
+        m_window->contentView()->addSubview(popUp);
+        m_window->makeKeyAndOrderFront();
+        clock().runUntilIdle();
+        return *m_window;
+    }
+    std::optional<Dictionary> listed(const std::string& name)
+    {
+        for (auto& entry : CGWindowListCopyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID)) {
+            auto* title = entry.find(kCGWindowName);
+            if (title && title->string() && *title->string() == name && entry.dictionary())
+                return *entry.dictionary();
+        }
+        return std::nullopt;
+    }
+    std::int64_t number(const std::string& name) { return listed(name)->at(kCGWindowNumber).toInt64().value_or(0); }
+    std::optional<AXUIElement> element(const std::string& role, const std::string& label)
+    {
+        auto elements = AXUIElementsOfWindow(number("Panel"));
+        clock().runUntilIdle();
+        for (auto& element : elements.value_or(std::vector<AXUIElement> {}))
+            if (element.role == role && element.label() == label)
+                return element;
+        return std::nullopt;
+    }
+    // A click of another process at the point (global coordinates, origin top left).
+    void clickAt(CGPoint point)
+    {
+        for (auto type : { kCGEventLeftMouseDown, kCGEventLeftMouseUp }) {
+            CGEvent event;
+            event.type = type;
+            event.location = point;
+            event.clickState = 1;
+            m_other->request("postEvent", { { "event", Value(event.sessionForm()) } });
+        }
+        clock().runUntilIdle();
+    }
+
+    std::shared_ptr<InProcessConnection> m_other;
+    std::shared_ptr<NSWindow> m_window;
+    std::shared_ptr<NSButton> m_box;
+};
+
+TEST_F(WindowServerLinkTest, AWindowOnScreenIsListedWithItsFrameTitleAndLevelUntilOrderedOut)
+{
+    auto& window = show();
+    auto entry = listed("Panel");
+    ASSERT_TRUE(entry);
+    // 228 points high with the title bar; its top edge 900 - 328 from the top of the screen.
+    EXPECT_EQ(entry->at(kCGWindowBounds),
+        Value(Dictionary {
+            { "X", Value(100.0) }, { "Y", Value(572.0) }, { "Width", Value(300.0) }, { "Height", Value(228.0) } }));
+    EXPECT_EQ(entry->at(kCGWindowLayer).toInt64(), 0);
+
+    window.setFrameOrigin({ 200, 0 });
+    window.setTitle("Moved");
+    window.setLevel(NSFloatingWindowLevel);
+    AXUIElementsOfWindow(number("Panel")); // a request for its elements: the application looks again
+    clock().runUntilIdle();
+    entry = listed("Moved");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->at(kCGWindowBounds).find("X")->toDouble(), 200.0);
+    EXPECT_EQ(entry->at(kCGWindowBounds).find("Y")->toDouble(), 672.0);
+    EXPECT_EQ(entry->at(kCGWindowLayer).toInt64(), NSFloatingWindowLevel);
+
+    window.orderOut();
+    clock().runUntilIdle();
+    EXPECT_FALSE(listed("Moved"));
+    window.makeKeyAndOrderFront();
+    clock().runUntilIdle();
+    EXPECT_TRUE(listed("Moved")) << "back on screen";
+    window.close();
+    clock().runUntilIdle();
+    EXPECT_FALSE(listed("Moved"));
+}
+
+TEST_F(WindowServerLinkTest, ElementsDescribeTheControlsAndAClickThroughTheSessionReachesThem)
+{
+    show();
+    auto box = element("AXCheckBox", "Remember");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->value, "0");
+    EXPECT_TRUE(box->enabled);
+    // The box's frame on screen: x 100 + 20; its top edge 900 - (100 + 150 + 20).
+    EXPECT_EQ(box->frame, (CGRect { { 120, 630 }, { 120, 20 } }));
+    auto label = element("AXStaticText", "Size:");
+    ASSERT_TRUE(label);
+    auto popUp = element("AXPopUpButton", "Small");
+    ASSERT_TRUE(popUp);
+    EXPECT_EQ(popUp->items, (std::vector<std::string> { "Small", "Large" }));
+
+    clickAt({ CGRectGetMidX(box->frame), CGRectGetMidY(box->frame) });
+    EXPECT_EQ(m_box->state(), NSControlStateValueOn) << "the click went through the window to the box";
+    EXPECT_EQ(element("AXCheckBox", "Remember")->value, "1");
+
+    m_box->setEnabled(false);
+    element("AXCheckBox", "Remember"); // asks the application to describe the window again
+    EXPECT_FALSE(element("AXCheckBox", "Remember")->enabled);
+    m_box->setHidden(true);
+    element("AXCheckBox", "Remember");
+    EXPECT_FALSE(element("AXCheckBox", "Remember")) << "a hidden view is no element";
+}
+
+TEST_F(WindowServerLinkTest, AClickOnNoWindowOrOnAnotherProcessesWindowIsNotTaken)
+{
+    show();
+    auto box = element("AXCheckBox", "Remember");
+    ASSERT_TRUE(box);
+    // Another process's window in front of the box takes the click.
+    auto created = m_other->request("windowCreate",
+        { { "name", Value("Cover") }, { "layer", Value(std::int64_t(0)) },
+            { "bounds",
+                Value(Dictionary { { "X", Value(0.0) }, { "Y", Value(600.0) }, { "Width", Value(400.0) },
+                    { "Height", Value(100.0) } }) } });
+    ASSERT_TRUE(created.ok());
+    clickAt({ CGRectGetMidX(box->frame), CGRectGetMidY(box->frame) });
+    EXPECT_EQ(m_box->state(), NSControlStateValueOff);
+    EXPECT_FALSE(AXUIElementsOfWindow(9999)) << "no such window";
+    // Only its owner describes a window.
+    auto forged = m_other->request(
+        "windowSetElements", { { "number", Value(number("Panel")) }, { "elements", Value(Array {}) } });
+    EXPECT_EQ(forged.error, "noSuchWindow");
+    EXPECT_TRUE(element("AXCheckBox", "Remember"));
+}
+
+} // namespace
