@@ -872,14 +872,17 @@ SessionResult SessionState::windowSetElements(std::uint64_t connection, const Di
     return {};
 }
 
-// The elements the owner of the window (any connection's) last described. The owner is asked to describe it
-// again, so a change that no input caused shows in a later answer.
-SessionResult SessionState::windowElements(std::uint64_t, const Dictionary& arguments)
+// The elements the owner of the window last described. The owner is asked to describe it again, so a change
+// that no input caused shows in a later answer. Another process's windows are read only while accessibility
+// is granted.
+SessionResult SessionState::windowElements(std::uint64_t connection, const Dictionary& arguments)
 {
     auto number = integer(arguments, "number").value_or(0);
     auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& w) { return w.number == number; });
     if (found == m_windows.end())
         return SessionResult::failure("noSuchWindow");
+    if (found->connection != connection && !m_permissions["accessibility"])
+        return SessionResult::failure("notTrusted");
     send(found->connection, "accessibilityRequest", { { "windowNumber", Value(number) } });
     return { Value(found->elements), {} };
 }

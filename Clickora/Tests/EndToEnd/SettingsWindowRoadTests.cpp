@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -22,8 +23,13 @@ const std::vector<std::string> kPages { "General", "New File", "Send to...", "Co
 
 class SettingsWindowRoadTest : public EndToEndTest {
 protected:
-    // The Finder runs first, so the application finds its plug-in elected and in use.
-    void SetUp() override { finder(); }
+    // The Finder runs first, so the application finds its plug-in elected and in use. The test reads the
+    // application's windows as an assistive tool does, which needs the accessibility permission.
+    void SetUp() override
+    {
+        finder();
+        setAccessibility(true);
+    }
 
     // Starts the application, which shows its settings window.
     std::optional<ScreenWindow> openSettings()
@@ -218,7 +224,6 @@ TEST_F(SettingsWindowRoadTest, SendToFolderAddedInTheWindowReceivesMovedAndCopie
         EXPECT_TRUE(waitForMenuTitle("Work", true, "items", { "copied.txt" }, { submenu })) << submenu;
     }
 
-    setAccessibility(true);
     answer({ work, copied });
     ASSERT_TRUE(click("items", { "copied.txt" }, { "Copy file to", "Work" }).ok());
     ASSERT_TRUE(finder().keys(1).ok()) << applicationLog();
@@ -244,20 +249,37 @@ TEST_F(SettingsWindowRoadTest, CommonFoldersBoxTakesThemOutOfTheFolderMenu)
     EXPECT_TRUE(waitForMenuTitle("Common Folders", false, "container", {})) << applicationLog();
 }
 
-TEST_F(SettingsWindowRoadTest, StudyTutorialOpensTheVideoPageInTheBrowser)
+// A click on the page's element opens one https page in the browser; its address.
+class PageLinkRoadTest : public SettingsWindowRoadTest,
+                         public testing::WithParamInterface<std::tuple<const char*, const char*, const char*>> { };
+
+TEST_P(PageLinkRoadTest, AClickOpensThePageInTheBrowser)
 {
+    auto [page, role, title] = GetParam();
     fs::create_directories(home() + "/Applications");
     RecorderBundle browser(
         home() + "/Applications", { .name = "Browser", .identifier = "org.example.browser", .schemes = { "https" } });
-    auto window = openPage("Study tutorial");
+    auto window = openPage(page);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(clickElement(*window, "AXButton", "Teaching Video"));
+    ASSERT_TRUE(clickElement(*window, role, title)) << described(*window);
     auto pages = browser.waitFor("url", 1, 30);
     ASSERT_EQ(pages.size(), 1u) << applicationLog();
     auto* url = pages.front().count("url") ? pages.front().at("url").string() : nullptr;
     ASSERT_TRUE(url);
     EXPECT_TRUE(url->starts_with("https://")) << *url;
+    if (std::string(page) == "Free Apps")
+        EXPECT_TRUE(url->ends_with("/packwell/")) << *url;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageLinkRoadTest,
+    testing::Values(std::make_tuple("Study tutorial", "AXButton", "Teaching Video"),
+        std::make_tuple("Free Apps", "AXStaticText", "Packwell"),
+        std::make_tuple("Contact us", "AXButton", "Manual support >>")),
+    [](const auto& info) {
+        std::string name = std::get<0>(info.param);
+        std::erase(name, ' ');
+        return name;
+    });
 
 TEST_F(SettingsWindowRoadTest, EverySidebarEntryThenCloseLeavesTheApplicationRunning)
 {
@@ -287,6 +309,7 @@ TEST_F(SettingsWindowRoadTest, ASessionStartedAfreshGetsTheWindowAgain)
         again = waitForApplicationWindow("", 0.1);
         return again.has_value();
     })) << applicationLog();
+    setAccessibility(true); // the new daemon starts with none granted
     EXPECT_EQ(again->bounds, window->bounds);
     EXPECT_TRUE(switchTo(*again, "Toolbox")) << described(*again);
 }

@@ -170,6 +170,12 @@ TEST_F(WindowServerLinkTest, AClickOnNoWindowOrOnAnotherProcessesWindowIsNotTake
         "windowSetElements", { { "number", Value(number("Panel")) }, { "elements", Value(Array {}) } });
     EXPECT_EQ(forged.error, "noSuchWindow");
     EXPECT_TRUE(element("AXCheckBox", "Remember"));
+    // Another process reads the window only while accessibility is granted.
+    auto read = [&] { return m_other->request("windowElements", { { "number", Value(number("Panel")) } }); };
+    EXPECT_EQ(read().error, "notTrusted");
+    ASSERT_TRUE(
+        m_other->request("setPermission", { { "kind", Value("accessibility") }, { "granted", Value(true) } }).ok());
+    EXPECT_TRUE(read().ok());
 }
 
 } // namespace
