@@ -15,6 +15,7 @@ inline const std::string NSAccessibilityPopUpButtonRole = "AXPopUpButton";
 inline const std::string NSAccessibilityStaticTextRole = "AXStaticText";
 inline const std::string NSAccessibilityTextFieldRole = "AXTextField";
 inline const std::string NSAccessibilityRowRole = "AXRow";
+inline const std::string NSAccessibilityMenuBarItemRole = "AXMenuBarItem";
 
 // The elements of the window's visible views, front to back in the order a hit test meets them (a view's
 // subviews before the view, the topmost subview first); frames in global coordinates, clipped to the

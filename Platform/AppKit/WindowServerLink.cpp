@@ -6,6 +6,9 @@
 #include "NSEvent.h"
 #include "NSRunLoop.h"
 #include "NSScreen.h"
+#include "NSStatusBar.h"
+#include "NSStatusBarButton.h"
+#include "NSStatusItem.h"
 #include "NSWindow.h"
 #include "Session.h"
 
@@ -20,6 +23,15 @@ CGFloat mainScreenHeight()
     for (auto& screen : NSScreen::screens()) {
         if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
             return screen->frame().size.height;
+    }
+    return 0;
+}
+
+CGFloat mainScreenWidth()
+{
+    for (auto& screen : NSScreen::screens()) {
+        if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
+            return screen->frame().size.width;
     }
     return 0;
 }
@@ -71,6 +83,7 @@ std::shared_ptr<WindowServerLink> WindowServerLink::make()
             self->setNeedsUpdate();
         }
     }));
+    link->setNeedsUpdate(); // the status items the application made while launching
     return link;
 }
 
@@ -113,6 +126,51 @@ WindowServerLink::Published* WindowServerLink::published(const NSWindow& window)
     return found == m_published.end() ? nullptr : &*found;
 }
 
+WindowServerLink::Published* WindowServerLink::published(const NSStatusItem& item)
+{
+    auto found = std::find_if(
+        m_published.begin(), m_published.end(), [&](auto& each) { return each.statusItem.lock().get() == &item; });
+    return found == m_published.end() ? nullptr : &*found;
+}
+
+// The visible items from the menu bar's right end leftwards, newest first; a square item is as wide as the bar
+// is high. Each is one element, a menu bar item titled as its button.
+void WindowServerLink::publishStatusItems()
+{
+    auto bar = NSStatusBar::systemStatusBar();
+    auto right = mainScreenWidth();
+    for (auto& item : bar->statusItems()) {
+        auto width = item->length() >= 0 ? item->length() : bar->thickness();
+        CGRect bounds { { right - width, 0 }, { width, bar->thickness() } };
+        right -= width;
+        Array elements { AXUIElement { .role = NSAccessibilityMenuBarItemRole,
+            .title = item->button()->title(),
+            .frame = bounds,
+            .enabled = item->button()->isEnabled() }
+                             .sessionForm() };
+        auto* entry = published(*item);
+        if (!entry) {
+            auto created = Session::request("windowCreate",
+                { { "name", Value("") }, { "layer", Value(std::int64_t(NSStatusWindowLevel)) },
+                    { "bounds", boundsValue(bounds) } });
+            auto number = created.ok() ? created.value.toInt64() : std::nullopt;
+            if (!number)
+                continue;
+            m_published.push_back({ {}, *number, bounds, "", NSStatusWindowLevel, {}, item });
+            entry = &m_published.back();
+        } else if (entry->bounds != bounds) {
+            entry->bounds = bounds;
+            Session::send(
+                "windowUpdate", Dictionary { { "number", Value(entry->number) }, { "bounds", boundsValue(bounds) } });
+        }
+        if (elements != entry->elements) {
+            entry->elements = std::move(elements);
+            Session::send("windowSetElements",
+                Dictionary { { "number", Value(entry->number) }, { "elements", Value(entry->elements) } });
+        }
+    }
+}
+
 void WindowServerLink::publish(const std::shared_ptr<NSWindow>& window)
 {
     Published entry { window, 0, sessionRect(window->frame()), window->title(), window->level(), {} };
@@ -130,7 +188,8 @@ void WindowServerLink::update()
     // Gone, hidden or closed windows leave the list.
     std::erase_if(m_published, [](Published& entry) {
         auto window = entry.window.lock();
-        if (window && window->isVisible())
+        auto item = entry.statusItem.lock();
+        if ((window && window->isVisible()) || (item && item->isVisible()))
             return false;
         Session::send("windowClose", Dictionary { { "number", Value(entry.number) } });
         return true;
@@ -153,6 +212,7 @@ void WindowServerLink::update()
     }
     for (auto& entry : m_published)
         sendChanges(entry);
+    publishStatusItems();
 }
 
 void WindowServerLink::sendChanges(Published& entry)
@@ -204,7 +264,16 @@ void WindowServerLink::mouseEvent(const Dictionary& payload)
         return;
     auto found = std::find_if(m_published.begin(), m_published.end(),
         [&](auto& entry) { return std::optional<std::int64_t>(entry.number) == number->second.toInt64(); });
-    auto window = found == m_published.end() ? nullptr : found->window.lock();
+    if (found == m_published.end())
+        return;
+    if (auto item = found->statusItem.lock()) {
+        // The item's menu opens as it is pressed.
+        if (cgEvent->type == kCGEventLeftMouseDown && item->isVisible())
+            item->button()->performClick();
+        setNeedsUpdate();
+        return;
+    }
+    auto window = found->window.lock();
     if (!window || !window->isVisible())
         return;
     auto screen = screenPoint(cgEvent->location);

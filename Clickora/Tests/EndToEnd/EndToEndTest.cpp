@@ -389,7 +389,7 @@ void EndToEndTest::launchApplication()
 }
 
 std::optional<EndToEndTest::ScreenWindow> EndToEndTest::waitForApplicationWindow(
-    const std::string& name, double seconds)
+    const std::string& name, double seconds, std::int64_t layer)
 {
     std::optional<ScreenWindow> found;
     waitUntil(
@@ -402,8 +402,10 @@ std::optional<EndToEndTest::ScreenWindow> EndToEndTest::waitForApplicationWindow
                 auto* owner = entry.find(kCGWindowOwnerPID);
                 auto* title = entry.find(kCGWindowName);
                 auto windowName = title && title->string() ? *title->string() : std::string();
+                auto* windowLayer = entry.find(kCGWindowLayer);
                 if (!owner || owner->toInt64() != std::optional<std::int64_t>(*pid)
-                    || (!name.empty() && windowName != name))
+                    || (!name.empty() && windowName != name) || !windowLayer
+                    || windowLayer->toInt64() != std::optional<std::int64_t>(layer))
                     continue;
                 found = ScreenWindow { entry.find(kCGWindowNumber)->toInt64().value_or(0),
                     rectOf(entry.find(kCGWindowBounds)), windowName };

@@ -95,8 +95,10 @@ protected:
     };
     // Starts the application as from the Dock, with no URL to open: it shows its settings window.
     void launchApplication();
-    // The application's frontmost window with that name (any when empty), waiting for it.
-    std::optional<ScreenWindow> waitForApplicationWindow(const std::string& name = "", double seconds = 30);
+    // The application's frontmost window of the layer with that name (any when empty), waiting for it. Its
+    // status item is a window of the status layer (25).
+    std::optional<ScreenWindow> waitForApplicationWindow(
+        const std::string& name = "", double seconds = 30, std::int64_t layer = 0);
     std::vector<AXUIElement> elements(const ScreenWindow&);
     // Waits for an element of the role whose label (title, else value) is that one (any when empty), in that
     // row when given, for which the test holds when given.

@@ -298,6 +298,25 @@ TEST_F(SettingsWindowRoadTest, EverySidebarEntryThenCloseLeavesTheApplicationRun
     EXPECT_EQ(applicationPid(), pid);
 }
 
+TEST_F(SettingsWindowRoadTest, TheStatusItemsMenuOpensTheWindowOnItsPage)
+{
+    auto window = openSettings();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(clickElement(*window, "AXButton", "close"));
+    ASSERT_TRUE(waitUntil([&] { return !waitForApplicationWindow("", 0.1); })) << "the window left the screen";
+
+    auto statusItem = waitForApplicationWindow("", 30, 25);
+    ASSERT_TRUE(statusItem) << applicationLog();
+    // The menu: 1 Preferences Setting, 2 ---, 3 Study tutorial, 4 Free Apps, 5 Contact us, 6 ---, 7 Quit.
+    answer({ "4" });
+    ASSERT_TRUE(clickElement(*statusItem, "AXMenuBarItem", ""));
+    window = waitForApplicationWindow();
+    ASSERT_TRUE(window) << applicationLog();
+    EXPECT_TRUE(waitForElement(*window, "AXRow", "Free Apps", {}, [](auto& row) { return row.value == "1"; }))
+        << described(*window);
+    EXPECT_TRUE(waitForElement(*window, "AXStaticText", "Packwell")) << described(*window);
+}
+
 TEST_F(SettingsWindowRoadTest, ASessionStartedAfreshGetsTheWindowAgain)
 {
     auto window = openSettings();

@@ -4,10 +4,16 @@
 #include "NSApplication.h"
 #include "NSButton.h"
 #include "NSEvent.h"
+#include "NSMenu.h"
+#include "NSMenuItem.h"
 #include "NSPopUpButton.h"
+#include "NSStatusBar.h"
+#include "NSStatusBarButton.h"
+#include "NSStatusItem.h"
 #include "NSTextField.h"
 #include "NSView.h"
 #include "NSWindow.h"
+#include "ScriptedPresenter.h"
 #include "SessionTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +182,43 @@ TEST_F(WindowServerLinkTest, AClickOnNoWindowOrOnAnotherProcessesWindowIsNotTake
     ASSERT_TRUE(
         m_other->request("setPermission", { { "kind", Value("accessibility") }, { "granted", Value(true) } }).ok());
     EXPECT_TRUE(read().ok());
+}
+
+TEST_F(WindowServerLinkTest, AStatusItemIsAMenuBarItemAtTheRightEndThatOpensItsMenuWhenPressed)
+{
+    auto presenter = std::make_shared<ScriptedPresenter>();
+    Presenter::setCurrent(presenter);
+    auto item = NSStatusBar::systemStatusBar()->statusItemWithLength(NSSquareStatusItemLength);
+    auto menu = makeObject<NSMenu>();
+    menu->addItemWithTitle("Quit", "");
+    item->setMenu(menu);
+    show(); // the window's ordering brings the list up to date
+
+    std::optional<Dictionary> entry;
+    for (auto& listed : CGWindowListCopyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID)) {
+        if (listed.find(kCGWindowLayer)->toInt64() == NSStatusWindowLevel)
+            entry = *listed.dictionary();
+    }
+    ASSERT_TRUE(entry) << "the item is in the window list";
+    EXPECT_EQ(entry->at(kCGWindowBounds),
+        Value(Dictionary {
+            { "X", Value(1440.0 - 22) }, { "Y", Value(0.0) }, { "Width", Value(22.0) }, { "Height", Value(22.0) } }));
+    auto elements = AXUIElementsOfWindow(entry->at(kCGWindowNumber).toInt64().value_or(0));
+    clock().runUntilIdle();
+    ASSERT_TRUE(elements);
+    ASSERT_EQ(elements->size(), 1u);
+    EXPECT_EQ(elements->front().role, "AXMenuBarItem");
+
+    presenter->dismissMenu();
+    clickAt({ 1440 - 11, 11 });
+    EXPECT_EQ(presenter->menus().size(), 1u) << "a press opened the menu";
+
+    item.reset();
+    m_window->orderOut();
+    clock().runUntilIdle();
+    for (auto& listed : CGWindowListCopyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID))
+        EXPECT_NE(listed.find(kCGWindowLayer)->toInt64(), NSStatusWindowLevel) << "a released item leaves the bar";
+    Presenter::setCurrent(nullptr);
 }
 
 } // namespace
