@@ -120,6 +120,24 @@ BENCHMARK(ClickWithApplicationRunning)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// One click with the application quit first (outside the timed part), as the iteration's time; false, with
+// the benchmark's error set, when the click had no effect.
+bool timeColdClick(benchmark::State& state, Road& road, std::vector<double>* milliseconds = nullptr)
+{
+    state.PauseTiming();
+    road.quitApplication();
+    state.ResumeTiming();
+    auto seconds = road.clickCopyPath();
+    if (seconds < 0) {
+        state.SkipWithError("the click had no effect");
+        return false;
+    }
+    if (milliseconds)
+        milliseconds->push_back(seconds * 1000);
+    state.SetIterationTime(seconds);
+    return true;
+}
+
 void ClickFromColdStart(benchmark::State& state)
 {
     Road road;
@@ -128,15 +146,8 @@ void ClickFromColdStart(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        road.quitApplication();
-        state.ResumeTiming();
-        auto seconds = road.clickCopyPath();
-        if (seconds < 0) {
-            state.SkipWithError("the click had no effect");
+        if (!timeColdClick(state, road))
             return;
-        }
-        state.SetIterationTime(seconds);
     }
 }
 BENCHMARK(ClickFromColdStart)
@@ -252,16 +263,8 @@ void ColdStartAgainstLinkedSet(benchmark::State& state)
 
     std::vector<double> clicks;
     for (auto _ : state) {
-        state.PauseTiming();
-        road.quitApplication();
-        state.ResumeTiming();
-        auto seconds = road.clickCopyPath();
-        if (seconds < 0) {
-            state.SkipWithError("the click had no effect");
+        if (!timeColdClick(state, road, &clicks))
             return;
-        }
-        clicks.push_back(seconds * 1000);
-        state.SetIterationTime(seconds);
     }
     state.counters["coldClickMs"] = median(clicks);
     state.counters["toApplicationSet"] = floor > 0 ? median(clicks) / floor : 0;
