@@ -8,8 +8,7 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <png.h>
-// The tag numbers of the TIFF header parser (the codec itself is in the platform module).
-#include <tiff.h>
+#include <tiffio.h>
 
 namespace ImageCodec {
 
@@ -170,6 +169,123 @@ namespace {
         jpeg_finish_compress(&info);
         jpeg_destroy_compress(&info);
         return true;
+    }
+
+    // --- TIFF ---
+
+    struct MemoryFile {
+        const Data* input { nullptr };
+        Data* output { nullptr };
+        toff_t offset { 0 };
+
+        toff_t size() const { return input ? input->size() : output->size(); }
+    };
+
+    tmsize_t tiffRead(thandle_t handle, void* buffer, tmsize_t count)
+    {
+        auto* file = static_cast<MemoryFile*>(handle);
+        if (!file->input || count < 0 || file->offset >= file->input->size())
+            return 0;
+        size_t available = file->input->size() - size_t(file->offset);
+        size_t amount = std::min(available, size_t(count));
+        std::memcpy(buffer, file->input->data() + file->offset, amount);
+        file->offset += amount;
+        return tmsize_t(amount);
+    }
+
+    tmsize_t tiffWrite(thandle_t handle, void* buffer, tmsize_t count)
+    {
+        auto* file = static_cast<MemoryFile*>(handle);
+        if (!file->output || count < 0)
+            return -1;
+        size_t end = size_t(file->offset) + size_t(count);
+        if (file->output->size() < end)
+            file->output->resize(end);
+        std::memcpy(file->output->data() + file->offset, buffer, size_t(count));
+        file->offset = end;
+        return count;
+    }
+
+    toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+    {
+        auto* file = static_cast<MemoryFile*>(handle);
+        toff_t base = whence == SEEK_CUR ? file->offset : whence == SEEK_END ? file->size() : 0;
+        file->offset = base + offset;
+        return file->offset;
+    }
+
+    int tiffClose(thandle_t) { return 0; }
+    toff_t tiffSize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size(); }
+    int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+    void tiffUnmap(thandle_t, void*, toff_t) { }
+
+    TIFF* openTIFF(MemoryFile& file, const char* mode)
+    {
+        static const bool quiet = [] {
+            TIFFSetErrorHandler(nullptr);
+            TIFFSetWarningHandler(nullptr);
+            return true;
+        }();
+        (void)quiet;
+        return TIFFClientOpen(
+            "memory", mode, &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+    }
+
+    void unpremultiply(std::uint8_t* pixel)
+    {
+        unsigned alpha = pixel[3];
+        if (alpha == 0 || alpha == 255)
+            return;
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = std::uint8_t(std::min(255u, (pixel[channel] * 255u + alpha / 2) / alpha));
+    }
+
+    std::optional<Bitmap> decodeTIFF(const Data& data)
+    {
+        MemoryFile file { &data, nullptr, 0 };
+        TIFF* tiff = openTIFF(file, "r");
+        if (!tiff)
+            return std::nullopt;
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        if (!acceptableSize(width, height)) {
+            TIFFClose(tiff);
+            return std::nullopt;
+        }
+        std::vector<std::uint32_t> raster(size_t(width) * height);
+        if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            TIFFClose(tiff);
+            return std::nullopt;
+        }
+        Bitmap bitmap;
+        bitmap.width = int(width);
+        bitmap.height = int(height);
+        std::uint16_t extraCount = 0;
+        std::uint16_t* extraTypes = nullptr;
+        bitmap.hasAlpha = TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
+        float resolutionX = 0, resolutionY = 0;
+        std::uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolutionX)
+            && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &resolutionY)
+            && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+            double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1;
+            bitmap.resolutionX = resolutionX * factor;
+            bitmap.resolutionY = resolutionY * factor;
+        }
+        TIFFClose(tiff);
+        bitmap.rgba.resize(raster.size() * 4);
+        for (size_t i = 0; i < raster.size(); ++i) {
+            std::uint8_t* pixel = &bitmap.rgba[i * 4];
+            pixel[0] = std::uint8_t(TIFFGetR(raster[i]));
+            pixel[1] = std::uint8_t(TIFFGetG(raster[i]));
+            pixel[2] = std::uint8_t(TIFFGetB(raster[i]));
+            pixel[3] = std::uint8_t(TIFFGetA(raster[i]));
+            if (bitmap.hasAlpha)
+                unpremultiply(pixel);
+        }
+        return bitmap;
     }
 
     void appendPNGBytes(png_structp png, png_bytep bytes, png_size_t length)
@@ -521,6 +637,51 @@ std::optional<Data> encodeJPEG(const BitmapView& bitmap, int quality)
         result = Data(output.buffer, output.buffer + output.size);
     std::free(output.buffer);
     return result;
+}
+
+std::optional<Data> encodeTIFF(const BitmapView& bitmap)
+{
+    if (!validBitmap(bitmap))
+        return std::nullopt;
+    Data encoded;
+    MemoryFile file { nullptr, &encoded, 0 };
+    TIFF* tiff = openTIFF(file, "w");
+    if (!tiff)
+        return std::nullopt;
+    std::uint16_t samples = bitmap.hasAlpha ? 4 : 3;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(bitmap.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(bitmap.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    // LZW with the horizontal predictor, which every TIFF reader understands: icons stored in settings
+    // shrink several times, and the settings file with them.
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (bitmap.hasAlpha) {
+        std::uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    double resolutionX = bitmap.resolutionX > 0 ? bitmap.resolutionX : 72;
+    double resolutionY = bitmap.resolutionY > 0 ? bitmap.resolutionY : 72;
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(resolutionX));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(resolutionY));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<std::uint8_t> row(size_t(bitmap.width) * samples);
+    bool ok = true;
+    for (int y = 0; y < bitmap.height && ok; ++y) {
+        const std::uint8_t* source = &bitmap.rgba[size_t(y) * bitmap.width * 4];
+        for (int x = 0; x < bitmap.width; ++x)
+            std::memcpy(&row[size_t(x) * samples], source + size_t(x) * 4, samples);
+        ok = TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tiff);
+    if (!ok)
+        return std::nullopt;
+    return encoded;
 }
 
 } // namespace ImageCodec

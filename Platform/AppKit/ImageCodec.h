@@ -7,8 +7,7 @@
 #include <vector>
 
 // PNG, JPEG, TIFF, WebP and HEIC encoding and decoding of 8-bit RGBA bitmaps (not premultiplied, rows from the
-// top), with libpng, libjpeg-turbo, libtiff, libwebp and libheif (the last three in the platform module
-// "PlatformImageFormats"). Stateless; safe on any thread. Damaged or unknown
+// top), with libpng, libjpeg-turbo, libtiff, libwebp and libheif. Stateless; safe on any thread. Damaged or unknown
 // data gives nullopt.
 namespace ImageCodec {
 
@@ -80,10 +79,9 @@ std::optional<Data> encodeWebP(const BitmapView&, float quality);
 // HEVC in a HEIF container, lossy quality 0…100; opacity is kept when the bitmap has it.
 std::optional<Data> encodeHEIC(const BitmapView&, int quality);
 
-// The TIFF, WebP and HEIC halves (ImageCodecFormats.cpp), whose libraries are loaded on first use.
+// The WebP and HEIC halves (ImageCodecWebPHEIC.cpp).
 bool isWebP(const Data&);
 bool isHEIC(const Data&);
-std::optional<Bitmap> decodeTIFF(const Data&);
 std::optional<Bitmap> decodeWebP(const Data&);
 std::optional<Bitmap> decodeHEIC(const Data&);
 

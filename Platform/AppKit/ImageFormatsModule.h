@@ -2,12 +2,10 @@
 
 #include "ImageCodec.h"
 
-// The TIFF, WebP and HEIC codecs of ImageCodec, built as the platform module "PlatformImageFormats"
-// (Platform/Modules/ImageFormats.cpp) so that libtiff, libwebp and libheif, with their compression libraries
-// and HEVC and AV1 coders, are mapped only by a process that reads or writes these formats.
+// The WebP and HEIC codecs of ImageCodec, built as the platform module "PlatformImageFormats"
+// (Platform/Modules/ImageFormats.cpp) so that libwebp and libheif, with its HEVC and AV1 coders, are mapped
+// only by a process that reads or writes these formats.
 struct ImageFormatsModule {
-    std::optional<ImageCodec::Bitmap> (*decodeTIFF)(const Data&);
-    std::optional<Data> (*encodeTIFF)(const ImageCodec::BitmapView&);
     std::optional<ImageCodec::Bitmap> (*decodeWebP)(const Data&);
     std::optional<Data> (*encodeWebP)(const ImageCodec::BitmapView&, float quality);
     std::optional<ImageCodec::Bitmap> (*decodeHEIC)(const Data&);

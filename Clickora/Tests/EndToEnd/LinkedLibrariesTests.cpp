@@ -1,5 +1,6 @@
-// The libraries each process maps when it starts: HTTP (libcurl with its TLS stack) and the TIFF, WebP and HEIC
-// codecs are platform modules, loaded only on first use, so no program starts with their libraries.
+// The libraries each process maps when it starts: HTTP (libcurl with its TLS stack) and the HEIC and WebP
+// codecs are platform modules, loaded only on first use, so no program starts with libcurl or libheif (libwebp
+// still comes with libtiff).
 #include "NSTask.h"
 #include "TemporaryDirectory.h"
 
@@ -35,7 +36,7 @@ TEST(LinkedLibraries, NoProgramStartsWithTheHTTPOrImageFormatLibraries)
         SCOPED_TRACE(program);
         auto objects = loadedObjects(program);
         ASSERT_NE(objects.find("libc.so"), std::string::npos) << objects;
-        for (auto* library : { "libcurl", "libssl", "libgnutls", "libldap", "libtiff", "libwebp", "libheif" })
+        for (auto* library : { "libcurl", "libssl", "libgnutls", "libldap", "libheif" })
             EXPECT_EQ(objects.find(library), std::string::npos) << library;
     }
 }

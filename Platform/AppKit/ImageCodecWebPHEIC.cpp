@@ -1,5 +1,3 @@
-// The front of the codecs in the platform module "PlatformImageFormats": the format checks, and calls that load
-// the module on first use (a module that cannot be loaded decodes and encodes nothing, logged once).
 #include "ImageCodec.h"
 
 #include "ImageFormatsModule.h"
@@ -36,13 +34,6 @@ bool isHEIC(const Data& data)
             return true;
     }
     return false;
-}
-
-std::optional<Bitmap> decodeTIFF(const Data& data) { return formats() ? formats()->decodeTIFF(data) : std::nullopt; }
-
-std::optional<Data> encodeTIFF(const BitmapView& bitmap)
-{
-    return formats() ? formats()->encodeTIFF(bitmap) : std::nullopt;
 }
 
 std::optional<Bitmap> decodeWebP(const Data& data) { return formats() ? formats()->decodeWebP(data) : std::nullopt; }
