@@ -244,7 +244,15 @@ void ColdStartAgainstLinkedSet(benchmark::State& state)
     };
     double floor = 0;
     for (auto& [name, pid] : processes) {
+        // The set once it stopped growing (the application loads the HTTP module for its update check).
         auto objects = sharedObjectsOf(pid);
+        for (int wait = 0; wait < 20; ++wait) {
+            poll(nullptr, 0, 300);
+            auto later = sharedObjectsOf(pid);
+            if (later == objects)
+                break;
+            objects = std::move(later);
+        }
         int floorCount = -1;
         if (objects.empty() || runLinkFloor(objects, &floorCount) < 0 || floorCount != int(objects.size())) {
             state.SkipWithError((std::string("the do-nothing program does not map the set of the ") + name + ": "
