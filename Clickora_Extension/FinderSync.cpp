@@ -89,13 +89,7 @@ void FinderSync::start()
     addWorkspaceNotification(self, NSWorkspaceDidUnmountNotification, update);
 }
 
-std::shared_ptr<Config> FinderSync::groupConfig()
-{
-    auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
-    if (!stored || !stored->isDictionary())
-        return nullptr;
-    return makeObject<Config>(*stored->dictionary());
-}
+std::shared_ptr<Config> FinderSync::groupConfig() { return RightMenu::shared()->storedConfig(); }
 
 void FinderSync::updateDirectoryURLs()
 {

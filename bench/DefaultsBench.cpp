@@ -1,10 +1,14 @@
 // Reading and writing the settings record "config" in an application group's defaults, as the extension
-// (one read per menu) and the application (one write per change) do.
+// (one read per menu) and the application (one write per change) do. ReadConfigAgainstSharedRead sets the typed
+// read dictionaryForKey beside the read that hands out the stored value itself (the floor) and beside a deep
+// copy of the record (what every read cost while values did not share their contents).
 #include "GroupContainer.h"
 #include "NSUserDefaults.h"
 #include "TemporaryDirectory.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -105,6 +109,61 @@ void BM_ReadConfigAfterTheFileChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadConfigAfterTheFileChanged)->Unit(benchmark::kMicrosecond);
+
+// A copy that shares nothing with the original.
+Value deepCopy(const Value& value)
+{
+    if (auto* array = value.array()) {
+        Array copy;
+        for (auto& element : *array)
+            copy.push_back(deepCopy(element));
+        return Value(std::move(copy));
+    }
+    if (auto* dictionary = value.dictionary()) {
+        Dictionary copy;
+        for (auto& [key, element] : *dictionary)
+            copy.emplace(key, deepCopy(element));
+        return Value(std::move(copy));
+    }
+    return value;
+}
+
+// The median microseconds of `samples` runs of the operation.
+template <typename Operation> double medianMicroseconds(Operation operation, int samples = 2000)
+{
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        operation();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+void ReadConfigAgainstSharedRead(benchmark::State& state)
+{
+    environment();
+    auto suite = NSUserDefaults::initWithSuiteName(kGroup);
+    if (!suite->dictionaryForKey("config")) {
+        state.SkipWithError("config was not read");
+        return;
+    }
+    double typed = 0;
+    double shared = 0;
+    double deep = 0;
+    for (auto _ : state) {
+        typed = medianMicroseconds([&] { benchmark::DoNotOptimize(suite->dictionaryForKey("config")); });
+        shared = medianMicroseconds([&] { benchmark::DoNotOptimize(suite->sharedObjectForKey("config")); });
+        auto stored = suite->sharedObjectForKey("config");
+        deep = medianMicroseconds([&] { benchmark::DoNotOptimize(deepCopy(*stored)); });
+    }
+    state.counters["dictionaryForKeyUs"] = typed;
+    state.counters["sharedReadUs"] = shared;
+    state.counters["deepCopyUs"] = deep;
+    state.counters["toSharedRead"] = shared > 0 ? typed / shared : 0;
+}
+BENCHMARK(ReadConfigAgainstSharedRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteConfigAndSynchronize(benchmark::State& state)
 {

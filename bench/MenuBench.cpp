@@ -1,5 +1,7 @@
 // The plug-in's context menu for three selected files, from reading "config" in the group suite to the
 // finished NSMenu, on an in-process session: the default settings, and every list grown to 200 entries.
+// MenuAgainstChangedSettings sets the menu of unchanged settings (the plug-in keeps the records it built) beside
+// the menu right after the settings changed (the records are built again), both with 200 entries per list.
 #include "Config.h"
 #include "FinderToolModel.h"
 #include "ImageFormatToolModel.h"
@@ -12,7 +14,9 @@
 #include "Session.h"
 #include "TemporaryDirectory.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -82,5 +86,37 @@ BENCHMARK(BM_PluginMenuDefaultSettings)->Unit(benchmark::kMicrosecond)->Repetiti
 
 void BM_PluginMenu200EntriesPerList(benchmark::State& state) { buildMenus(state, largeConfig(200)); }
 BENCHMARK(BM_PluginMenu200EntriesPerList)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void MenuAgainstChangedSettings(benchmark::State& state)
+{
+    auto& shared = environment();
+    auto config = largeConfig(200);
+    auto buildOnce = [&] {
+        auto start = std::chrono::steady_clock::now();
+        auto menu = RightMenu::shared()->menuForSelectedFileUrls(shared.selection, true, false, -1, nullptr);
+        benchmark::DoNotOptimize(menu);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto median = [](std::vector<double> samples) {
+        std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+        return samples[samples.size() / 2];
+    };
+    std::vector<double> unchanged;
+    std::vector<double> changed;
+    bool flag = false;
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            // Written outside the timed menu: a setting flips, so the stored record differs from the last one.
+            config.insert_or_assign("shouldAutoOpenNewFile", Value(flag = !flag));
+            QZUserDefaults::shared().setObjectForGroupKey(Value(config), "config");
+            changed.push_back(buildOnce());
+            unchanged.push_back(buildOnce());
+        }
+    }
+    state.counters["unchangedUs"] = median(unchanged);
+    state.counters["changedUs"] = median(changed);
+    state.counters["unchangedToChanged"] = median(unchanged) / median(changed);
+}
+BENCHMARK(MenuAgainstChangedSettings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,9 @@
 // The whole road through the real executables: a click in the Finder stand-in on the toolbox's "Copy Path"
 // until the text is on the pasteboard, which the application writes when its dispatch has run the tool.
 // ClickWithApplicationRunning measures it with the application already running; ClickFromColdStart quits the
-// application before every click, so the session launches it with the hand-off URL.
+// application before every click, so the session launches it with the hand-off URL. ColdStartAgainstLinkedSet
+// counts the shared objects that the application, the plug-in, the Finder stand-in and the session daemon map,
+// and sets the cold-start click beside a program that does nothing but load the application's set.
 #include "FinderDriver.h"
 #include "NSPasteboard.h"
 #include "NSRunningApplication.h"
@@ -13,11 +15,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -113,6 +120,24 @@ BENCHMARK(ClickWithApplicationRunning)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// One click with the application quit first (outside the timed part), as the iteration's time; false, with
+// the benchmark's error set, when the click had no effect.
+bool timeColdClick(benchmark::State& state, Road& road, std::vector<double>* milliseconds = nullptr)
+{
+    state.PauseTiming();
+    road.quitApplication();
+    state.ResumeTiming();
+    auto seconds = road.clickCopyPath();
+    if (seconds < 0) {
+        state.SkipWithError("the click had no effect");
+        return false;
+    }
+    if (milliseconds)
+        milliseconds->push_back(seconds * 1000);
+    state.SetIterationTime(seconds);
+    return true;
+}
+
 void ClickFromColdStart(benchmark::State& state)
 {
     Road road;
@@ -121,15 +146,8 @@ void ClickFromColdStart(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        road.quitApplication();
-        state.ResumeTiming();
-        auto seconds = road.clickCopyPath();
-        if (seconds < 0) {
-            state.SkipWithError("the click had no effect");
+        if (!timeColdClick(state, road))
             return;
-        }
-        state.SetIterationTime(seconds);
     }
 }
 BENCHMARK(ClickFromColdStart)
@@ -138,5 +156,127 @@ BENCHMARK(ClickFromColdStart)
     ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+// The distinct shared objects in a running process's maps (the dynamic loader included): files named *.so or
+// *.so.<version>.
+std::set<std::string> sharedObjectsOf(pid_t pid)
+{
+    std::set<std::string> objects;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        auto slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        auto path = line.substr(slash);
+        auto name = std::filesystem::path(path).filename().string();
+        auto suffix = name.find(".so");
+        if (suffix != std::string::npos
+            && (suffix + 3 == name.size() || (name[suffix + 3] == '.' && std::isdigit(name[suffix + 4]))))
+            objects.insert(path);
+    }
+    return objects;
+}
+
+// Runs the do-nothing program with the objects preloaded: the milliseconds until it ended, or a negative value
+// when it failed. With `count`, the number of shared objects it mapped goes there.
+double runLinkFloor(const std::set<std::string>& objects, int* count = nullptr)
+{
+    std::string preload;
+    for (auto& object : objects) {
+        if (object.find("/ld-linux") != std::string::npos)
+            continue;
+        preload += (preload.empty() ? "" : ":") + object;
+    }
+    std::string variable = "LD_PRELOAD=" + preload;
+    char* envp[] = { variable.data(), nullptr };
+    std::string program = LINK_FLOOR_PATH;
+    std::string option = "--count";
+    char* argv[] = { program.data(), count ? option.data() : nullptr, nullptr };
+    int ends[2];
+    if (pipe(ends) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    auto start = Clock::now();
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    int status = 0;
+    if (spawned == 0)
+        waitpid(pid, &status, 0);
+    auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    char output[32] = {};
+    auto length = read(ends[0], output, sizeof output - 1);
+    close(ends[0]);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    if (count)
+        *count = length > 0 ? std::atoi(output) : -1;
+    return elapsed;
+}
+
+void ColdStartAgainstLinkedSet(benchmark::State& state)
+{
+    Road road;
+    if (!road.start() || road.clickCopyPath() < 0) {
+        state.SkipWithError("the road did not start");
+        return;
+    }
+    auto applications = NSRunningApplication::runningApplicationsWithBundleIdentifier(kBundleIdentifier);
+    if (applications.empty()) {
+        state.SkipWithError("the application is not running");
+        return;
+    }
+    const std::pair<const char*, pid_t> processes[] = {
+        { "application", applications.front()->processIdentifier() },
+        { "plugin", road.finder->pluginPid() },
+        { "finder", road.finder->pid() },
+        { "daemon", road.daemon.pid() },
+    };
+    double floor = 0;
+    for (auto& [name, pid] : processes) {
+        // The set once it stopped growing (the application loads the HTTP module for its update check).
+        auto objects = sharedObjectsOf(pid);
+        for (int wait = 0; wait < 20; ++wait) {
+            poll(nullptr, 0, 300);
+            auto later = sharedObjectsOf(pid);
+            if (later == objects)
+                break;
+            objects = std::move(later);
+        }
+        int floorCount = -1;
+        if (objects.empty() || runLinkFloor(objects, &floorCount) < 0 || floorCount != int(objects.size())) {
+            state.SkipWithError((std::string("the do-nothing program does not map the set of the ") + name + ": "
+                + std::to_string(floorCount) + " of " + std::to_string(objects.size()))
+                                    .c_str());
+            return;
+        }
+        std::vector<double> starts;
+        for (int i = 0; i < 20; ++i)
+            starts.push_back(runLinkFloor(objects));
+        state.counters[std::string(name) + "Objects"] = double(objects.size());
+        state.counters[std::string(name) + "SetStartMs"] = median(starts);
+        if (floor == 0)
+            floor = median(starts);
+    }
+
+    std::vector<double> clicks;
+    for (auto _ : state) {
+        if (!timeColdClick(state, road, &clicks))
+            return;
+    }
+    state.counters["coldClickMs"] = median(clicks);
+    state.counters["toApplicationSet"] = floor > 0 ? median(clicks) / floor : 0;
+}
+BENCHMARK(ColdStartAgainstLinkedSet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Config.h"
 #include "Const.h"
 #include "FinderToolModel.h"
+#include "GroupContainer.h"
 #include "ImageFormatToolModel.h"
 #include "LogCapture.h"
 #include "MenuDescription.h"
@@ -16,7 +17,10 @@
 #include "SnapbayToolModel.h"
 #include "TemporaryDirectory.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,6 +180,41 @@ TEST_F(RightMenuTest, DefaultMenusOfEveryKind)
     EXPECT_EQ(menu->target(), target);
     EXPECT_EQ(menu->selectedFileUrls()->size(), 3u);
     EXPECT_TRUE(menu->config());
+}
+
+TEST_F(RightMenuTest, RecordsAreBuiltAgainOnlyWhenTheStoredSettingsChange)
+{
+    auto menu = RightMenu::shared();
+    std::vector<std::shared_ptr<NSURL>> one { file("a.txt") };
+    EXPECT_FALSE(menu->storedConfig());
+    Config settings;
+    settings.setShouldEnableCommonDir(false);
+    store(settings);
+    auto records = menu->storedConfig();
+    ASSERT_TRUE(records);
+    EXPECT_FALSE(records->shouldEnableCommonDir());
+
+    // The same records for every menu while "config" stays as it is, whatever else of the suite is written.
+    menu->menuForSelectedFileUrls(one, true, false, -1, nullptr);
+    EXPECT_EQ(menu->config(), records);
+    QZUserDefaults::shared().setObjectForGroupKey(Value("{1, 2}"), "FinderSyncMouseLocation");
+    EXPECT_EQ(menu->storedConfig(), records);
+    // The file read again (as after another process wrote it) with equal settings keeps them too.
+    auto file = *containerPathForApplicationGroup(CLICKORA_APP_GROUP) + "/Library/Preferences/" + CLICKORA_APP_GROUP
+        + ".plist";
+    timespec later[2] = { { 0, UTIME_OMIT }, { std::time(nullptr) + 10, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(menu->storedConfig(), records);
+
+    // Changed settings are built again, and no stored settings give none.
+    settings.setShouldEnableCommonDir(true);
+    store(settings);
+    auto changed = menu->storedConfig();
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, records);
+    EXPECT_TRUE(changed->shouldEnableCommonDir());
+    QZUserDefaults::shared().removeObjectForGroupKey("config");
+    EXPECT_FALSE(menu->storedConfig());
 }
 
 TEST_F(RightMenuTest, SectionsSwitchedOffOrEmpty)

@@ -194,18 +194,20 @@ std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) 
 
 std::optional<Array> NSUserDefaults::arrayForKey(const std::string& key) const
 {
-    auto value = objectForKey(key);
+    // One level is copied; the elements share their contents with the stored value.
+    auto value = sharedObjectForKey(key);
     if (!value || !value->array())
         return std::nullopt;
-    return std::move(*value->array());
+    return *value->array();
 }
 
 std::optional<Dictionary> NSUserDefaults::dictionaryForKey(const std::string& key) const
 {
-    auto value = objectForKey(key);
+    // One level is copied; the elements share their contents with the stored value.
+    auto value = sharedObjectForKey(key);
     if (!value || !value->dictionary())
         return std::nullopt;
-    return std::move(*value->dictionary());
+    return *value->dictionary();
 }
 
 std::optional<Data> NSUserDefaults::dataForKey(const std::string& key) const

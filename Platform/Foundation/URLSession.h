@@ -17,8 +17,9 @@ struct URLSessionResult {
     std::optional<NSError> error;
 };
 
-// The shared HTTP session (libcurl). A data task runs on a global queue and calls its completion there, on
-// that queue's thread; callers hop to the main queue themselves. Every request has a timeout. Any thread.
+// The shared HTTP session (libcurl, in the platform module "PlatformHTTP", loaded on the first request). A data task
+// runs on a global queue and calls its completion there, on that queue's thread; callers hop to the main queue
+// themselves. Every request has a timeout. Any thread.
 class URLSession : public NSObject {
 public:
     struct Request {

@@ -1,9 +1,11 @@
 #include "Value.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -19,7 +21,36 @@ template <typename Int> std::optional<Int> integerFromDouble(double value)
     return static_cast<Int>(value);
 }
 
+// The contents alone in this value: copied first when another value shares them.
+template <typename Contents> Contents* unshared(std::shared_ptr<Contents>& contents)
+{
+    if (contents.use_count() == 1) {
+        // Pairs with the release of the last other owner, so its reads of the contents happen before our writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    } else {
+        contents = std::make_shared<Contents>(*contents);
+    }
+    return contents.get();
+}
+
+template <typename Contents> bool sameContents(const Contents* a, const Contents* b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
 } // namespace
+
+::Array* Value::array()
+{
+    auto* shared = std::get_if<SharedArray>(&m_storage);
+    return shared ? unshared(*shared) : nullptr;
+}
+
+::Dictionary* Value::dictionary()
+{
+    auto* shared = std::get_if<SharedDictionary>(&m_storage);
+    return shared ? unshared(*shared) : nullptr;
+}
 
 std::optional<bool> Value::toBool() const
 {
@@ -121,7 +152,7 @@ NSObjectRef Value::object() const
 
 const Value* Value::find(const std::string& key) const
 {
-    auto* dict = dictionary();
+    const auto* dict = dictionary();
     if (!dict)
         return nullptr;
     auto it = dict->find(key);
@@ -140,7 +171,11 @@ bool Value::operator==(const Value& other) const
         return a && b && *a == *b;
     }
     if (isData() && other.isData())
-        return *data() == *other.data();
+        return sameContents(data(), other.data());
+    if (isArray() && other.isArray())
+        return sameContents(std::as_const(*this).array(), std::as_const(other).array());
+    if (isDictionary() && other.isDictionary())
+        return sameContents(std::as_const(*this).dictionary(), std::as_const(other).dictionary());
     return m_storage == other.m_storage;
 }
 
@@ -184,7 +219,7 @@ std::string Value::description() const
     case Type::Array: {
         std::string out = "[";
         bool first = true;
-        for (auto& element : std::get<::Array>(m_storage)) {
+        for (auto& element : *std::get<SharedArray>(m_storage)) {
             out += first ? "" : ", ";
             out += element.isString() ? fmt::format("\"{}\"", *element.string()) : element.description();
             first = false;
@@ -192,7 +227,7 @@ std::string Value::description() const
         return out + "]";
     }
     case Type::Dictionary: {
-        auto& dict = std::get<::Dictionary>(m_storage);
+        auto& dict = *std::get<SharedDictionary>(m_storage);
         if (dict.empty())
             return "[:]";
         std::string out = "[";

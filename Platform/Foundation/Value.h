@@ -43,6 +43,11 @@ struct Date {
 //   - a Boolean reads as 0 or 1 where a number is asked;
 //   - a number reads as a Boolean only when it is exactly 0 or 1;
 //   - an integer read fails when the value is out of range, or is a double with a fractional part.
+//
+// Copies share their contents: a copy of an array, a dictionary or data is a reference, and an array or a
+// dictionary is copied (one level, its elements again shared) only when a value that shares it is changed
+// through the non-const accessors. A pointer from those accessors is good until the value is copied or
+// assigned; change nothing through it after that.
 class Value {
 public:
     enum class Type { Null, Bool, Integer, Unsigned, Real, String, Data, Date, Array, Dictionary, Object };
@@ -97,11 +102,11 @@ public:
     {
     }
     Value(::Array value)
-        : m_storage(std::move(value))
+        : m_storage(std::make_shared<::Array>(std::move(value)))
     {
     }
     Value(::Dictionary value)
-        : m_storage(std::move(value))
+        : m_storage(std::make_shared<::Dictionary>(std::move(value)))
     {
     }
     Value(NSObjectRef value)
@@ -143,17 +148,26 @@ public:
         return shared ? *shared : nullptr;
     }
     const ::Date* date() const { return std::get_if<::Date>(&m_storage); }
-    const ::Array* array() const { return std::get_if<::Array>(&m_storage); }
-    ::Array* array() { return std::get_if<::Array>(&m_storage); }
-    const ::Dictionary* dictionary() const { return std::get_if<::Dictionary>(&m_storage); }
-    ::Dictionary* dictionary() { return std::get_if<::Dictionary>(&m_storage); }
+    const ::Array* array() const
+    {
+        auto* shared = std::get_if<SharedArray>(&m_storage);
+        return shared ? shared->get() : nullptr;
+    }
+    // The array or dictionary to change in place; its contents are copied first when another value shares them.
+    ::Array* array();
+    const ::Dictionary* dictionary() const
+    {
+        auto* shared = std::get_if<SharedDictionary>(&m_storage);
+        return shared ? shared->get() : nullptr;
+    }
+    ::Dictionary* dictionary();
     NSObjectRef object() const;
 
     // Dictionary lookup: the entry under the key, or nullptr when this is no dictionary or has no such key.
     const Value* find(const std::string& key) const;
 
-    // Values of the same kind compare by content; integers, unsigned integers and reals compare by numeric
-    // value; objects by identity. A Boolean equals only a Boolean.
+    // Values of the same kind compare by content (shared contents are equal at once); integers, unsigned
+    // integers and reals compare by numeric value; objects by identity. A Boolean equals only a Boolean.
     bool operator==(const Value& other) const;
 
     // The platform's textual description: strings as they are, numbers in decimal, Booleans as
@@ -161,10 +175,13 @@ public:
     std::string description() const;
 
 private:
-    // Data is immutable once stored, so copies of a value share its bytes.
+    // Data is immutable once stored, so copies of a value share its bytes; arrays and dictionaries are shared
+    // until one of the values that share them is changed.
     using SharedData = std::shared_ptr<const ::Data>;
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, SharedData, ::Date, ::Array,
-        ::Dictionary, NSObjectRef>
+    using SharedArray = std::shared_ptr<::Array>;
+    using SharedDictionary = std::shared_ptr<::Dictionary>;
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, SharedData, ::Date,
+        SharedArray, SharedDictionary, NSObjectRef>
         m_storage;
 };
 

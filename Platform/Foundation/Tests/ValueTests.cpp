@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,51 @@ TEST(Value, EqualityComparesNumbersByValueButKeepsBooleansApart)
     auto object = std::make_shared<NSObject>();
     EXPECT_EQ(Value(object), Value(object));
     EXPECT_NE(Value(object), Value(std::make_shared<NSObject>()));
+}
+
+TEST(Value, CopiesShareTheirContentsUntilOneIsChanged)
+{
+    const Value original(Dictionary {
+        { "list", Value(Array { Value("a"), Value(Dictionary { { "deep", Value(1) } }) }) },
+        { "name", Value("config") },
+        { "other", Value(Array { Value("kept") }) },
+    });
+    Value copy = original;
+    // Reading copies nothing: both see the same storage.
+    EXPECT_EQ(copy.find("list")->array(), original.find("list")->array());
+
+    // Changing the copy at any depth leaves the original as it was, and shares what did not change.
+    auto& deep = (*(*copy.dictionary())["list"].array())[1];
+    (*deep.dictionary())["deep"] = Value(2);
+    (*copy.dictionary())["name"] = Value("changed");
+    EXPECT_EQ(*original.find("name")->string(), "config");
+    EXPECT_EQ(original.find("list")->array()->at(1).find("deep")->toInt64(), 1);
+    EXPECT_EQ(copy.find("list")->array()->at(1).find("deep")->toInt64(), 2);
+    EXPECT_EQ(copy.find("other")->array(), original.find("other")->array());
+    EXPECT_NE(copy, original);
+
+    // A value that is the only owner of its contents changes them in place.
+    Value alone(Array { Value(1) });
+    auto* storage = std::as_const(alone).array();
+    alone.array()->push_back(Value(2));
+    EXPECT_EQ(std::as_const(alone).array(), storage);
+
+    // Values copied on other threads and changed there stay apart.
+    std::vector<std::thread> threads;
+    std::vector<Value> results(4);
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            Value mine = original;
+            for (int n = 0; n < 1000; ++n)
+                (*mine.dictionary())["name"] = Value(i);
+            results[i] = mine;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(results[i].find("name")->toInt64(), i);
+    EXPECT_EQ(*original.find("name")->string(), "config");
 }
 
 TEST(PropertyList, RoundTripsEveryKindInBothFormats)

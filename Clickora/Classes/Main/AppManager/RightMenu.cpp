@@ -71,10 +71,8 @@ NSMenuRef RightMenu::menuForSelectedFileUrls(const std::vector<std::shared_ptr<N
     AppLookupScope lookups;
     FileFacts facts;
 
-    auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
-    if (stored && stored->isDictionary()) {
-        m_config = makeObject<Config>(*stored->dictionary());
-    } else {
+    m_config = storedConfig();
+    if (!m_config) {
         QZLOG("本地没有存储的配置信息");
         m_config = makeObject<Config>();
     }
@@ -111,6 +109,24 @@ NSMenuRef RightMenu::menuForSelectedFileUrls(const std::vector<std::shared_ptr<N
     for (auto* items : { &newFileItems, &moveItems, &copyItems, &iconItems, &toolItems, &archiveItems })
         add(*items);
     return menu;
+}
+
+std::shared_ptr<Config> RightMenu::storedConfig()
+{
+    auto stored = QZUserDefaults::shared().sharedObjectForGroupKey("config");
+    if (!stored || !stored->isDictionary()) {
+        m_storedConfigSource = nullptr;
+        m_storedConfig = nullptr;
+        return nullptr;
+    }
+    if (stored == m_storedConfigSource && m_storedConfig)
+        return m_storedConfig;
+    // Values that share their contents compare equal at once; a value read again from the file compares in
+    // full, and is kept, so that the next menu compares pointers only.
+    if (!m_storedConfig || !(*stored == *m_storedConfigSource))
+        m_storedConfig = makeObject<Config>(*stored->dictionary());
+    m_storedConfigSource = std::move(stored);
+    return m_storedConfig;
 }
 
 NSObjectRef RightMenu::itemTarget()

@@ -29,6 +29,9 @@ public:
 
     const std::shared_ptr<Config>& config() const { return m_config; }
     void setConfig(std::shared_ptr<Config> config) { m_config = std::move(config); }
+    // The records of the settings stored in the group suite, built again only when the stored value changed
+    // since the last call; nullptr when none is stored. Shared: nothing changes them.
+    std::shared_ptr<Config> storedConfig();
     const std::optional<std::vector<std::shared_ptr<NSURL>>>& selectedFileUrls() const { return m_selectedFileUrls; }
     void setSelectedFileUrls(std::optional<std::vector<std::shared_ptr<NSURL>>> urls)
     {
@@ -109,6 +112,9 @@ private:
     bool isPackwellInstalled();
 
     std::shared_ptr<Config> m_config;
+    // The stored value that m_storedConfig was built from.
+    std::shared_ptr<const Value> m_storedConfigSource;
+    std::shared_ptr<Config> m_storedConfig;
     std::optional<std::vector<std::shared_ptr<NSURL>>> m_selectedFileUrls;
     NSObjectRef m_target;
     bool m_isToolbarItem { false };
