@@ -3,13 +3,17 @@
 #include "Config.h"
 #include "DragPasteboard.h"
 #include "FileIconCheckView.h"
+#include "FileIconIconView.h"
 #include "FileIconModel.h"
 #include "FileIconNameView.h"
 #include "FileIconSizeView.h"
 #include "IconViewController.h"
 #include "ModelTestEnvironment.h"
+#include "NSBitmapImageRep.h"
 #include "NSButton.h"
 #include "NSDraggingInfo.h"
+#include "NSImage.h"
+#include "NSImageView.h"
 #include "NSTabView.h"
 #include "NSTextField.h"
 #include "NewCheckHeadView.h"
@@ -162,6 +166,30 @@ TEST_F(FileIconPageTest, ResetBringsBackTheBuiltInIconsOnSure)
     EXPECT_EQ(names().size(), 20u);
     EXPECT_TRUE(config().shouldShowMenuIconOfFileIcon());
     EXPECT_EQ(table().numberOfRows(), 20);
+}
+
+// The rows are made anew each time the page appears; the icon's pixels are decoded once, until the icon changes.
+TEST_F(FileIconPageTest, RowsMadeAgainShowTheIconDecodedOnce)
+{
+    useThreeIcons();
+    show(4);
+    auto first = cell<FileIconIconView>(1, 0).iconView()->image();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cell<FileIconSizeView>(2, 0).titleLabel()->stringValue(),
+        std::to_string(first->representations().front()->pixelsWide()) + " x "
+            + std::to_string(first->representations().front()->pixelsHigh()));
+    show(5);
+    show(4);
+    EXPECT_EQ(cell<FileIconIconView>(1, 0).iconView()->image(), first);
+
+    auto other = FileIconModel::defaultList().at(5)->icon();
+    config().fileIconList()[0]->setIcon(other);
+    show(5);
+    show(4);
+    auto changed = cell<FileIconIconView>(1, 0).iconView()->image();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed, config().fileIconList()[0]->iconImage());
 }
 
 } // namespace
