@@ -89,14 +89,16 @@ public:
     }
 
 private:
-    // Small buffers cost little to make; a few large ones cover the windows drawn in turn.
+    // Small buffers cost little to make; a few window-sized ones cover the windows and sheets drawn in turn,
+    // and a huge one is not worth holding on to.
     static constexpr std::size_t kSmallest = 64 * 1024;
-    static constexpr std::size_t kKept = 4;
+    static constexpr std::size_t kLargest = 8 * 1024 * 1024;
+    static constexpr std::size_t kKept = 3;
 
     void giveBack(std::vector<std::uint32_t>* done)
     {
         std::unique_ptr<std::vector<std::uint32_t>> buffer(done);
-        if (buffer->size() < kSmallest)
+        if (buffer->size() < kSmallest || buffer->size() > kLargest)
             return;
         std::lock_guard lock(m_mutex);
         if (m_spare.size() == kKept)

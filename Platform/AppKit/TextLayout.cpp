@@ -99,7 +99,7 @@ std::shared_ptr<const TextLayout> TextLayout::shared(
         auto operator<=>(const Key&) const = default;
     };
     // Enough for every string of a few windows; a thread drawing more starts afresh.
-    constexpr std::size_t kKept = 4096;
+    constexpr std::size_t kKept = 1024;
     thread_local std::map<Key, std::shared_ptr<const TextLayout>> kept;
     auto font = attributes.font ? attributes.font : NSFont::systemFontOfSize(NSFont::systemFontSize());
     if (width && !std::isfinite(*width))
