@@ -116,9 +116,11 @@ TEST_F(FileIconPageTest, RowBoxesNamesAndTheHeaderBoxEditTheStoredIcons)
     EXPECT_EQ(names(), (std::vector<std::string> { "", "B", "C" }));
     EXPECT_EQ(takeSaves(), 1u);
 
+    // The header row's box, clicked where the user sees it.
     auto& header = *page().allCheckView();
-    header.checkBtn()->setState(NSControlStateValueOn);
-    header.checkBoxChanged(header.checkBtn());
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOff);
+    EXPECT_TRUE(click(*header.checkBtn()));
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOn);
     auto stored = storedGroupConfig();
     for (auto& icon : stored->fileIconList())
         EXPECT_TRUE(icon->enable());
