@@ -3,13 +3,17 @@
 #include "Config.h"
 #include "DragPasteboard.h"
 #include "FileIconCheckView.h"
+#include "FileIconIconView.h"
 #include "FileIconModel.h"
 #include "FileIconNameView.h"
 #include "FileIconSizeView.h"
 #include "IconViewController.h"
 #include "ModelTestEnvironment.h"
+#include "NSBitmapImageRep.h"
 #include "NSButton.h"
 #include "NSDraggingInfo.h"
+#include "NSImage.h"
+#include "NSImageView.h"
 #include "NSTabView.h"
 #include "NSTextField.h"
 #include "NewCheckHeadView.h"
@@ -112,9 +116,11 @@ TEST_F(FileIconPageTest, RowBoxesNamesAndTheHeaderBoxEditTheStoredIcons)
     EXPECT_EQ(names(), (std::vector<std::string> { "", "B", "C" }));
     EXPECT_EQ(takeSaves(), 1u);
 
+    // The header row's box, clicked where the user sees it.
     auto& header = *page().allCheckView();
-    header.checkBtn()->setState(NSControlStateValueOn);
-    header.checkBoxChanged(header.checkBtn());
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOff);
+    EXPECT_TRUE(click(*header.checkBtn()));
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOn);
     auto stored = storedGroupConfig();
     for (auto& icon : stored->fileIconList())
         EXPECT_TRUE(icon->enable());
@@ -162,6 +168,30 @@ TEST_F(FileIconPageTest, ResetBringsBackTheBuiltInIconsOnSure)
     EXPECT_EQ(names().size(), 20u);
     EXPECT_TRUE(config().shouldShowMenuIconOfFileIcon());
     EXPECT_EQ(table().numberOfRows(), 20);
+}
+
+// The rows are made anew each time the page appears; the icon's pixels are decoded once, until the icon changes.
+TEST_F(FileIconPageTest, RowsMadeAgainShowTheIconDecodedOnce)
+{
+    useThreeIcons();
+    show(4);
+    auto first = cell<FileIconIconView>(1, 0).iconView()->image();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cell<FileIconSizeView>(2, 0).titleLabel()->stringValue(),
+        std::to_string(first->representations().front()->pixelsWide()) + " x "
+            + std::to_string(first->representations().front()->pixelsHigh()));
+    show(5);
+    show(4);
+    EXPECT_EQ(cell<FileIconIconView>(1, 0).iconView()->image(), first);
+
+    auto other = FileIconModel::defaultList().at(5)->icon();
+    config().fileIconList()[0]->setIcon(other);
+    show(5);
+    show(4);
+    auto changed = cell<FileIconIconView>(1, 0).iconView()->image();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed, config().fileIconList()[0]->iconImage());
 }
 
 } // namespace

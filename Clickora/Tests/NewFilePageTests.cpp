@@ -285,9 +285,11 @@ TEST_F(NewFilePageTest, FlagsRowBoxesAndTheHeaderBoxEditTheSettings)
     EXPECT_TRUE(storedGroupConfig()->newFileList()[2]->mainMenu());
     EXPECT_THAT(pluginMenuTitles(), Contains("Notes"));
 
+    // The header row's box, clicked where the user sees it.
     auto& header = *page().allCheckView();
-    header.checkBtn()->setState(NSControlStateValueOn);
-    header.checkBoxChanged(header.checkBtn());
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOff);
+    EXPECT_TRUE(click(*header.checkBtn()));
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOn);
     auto stored = storedGroupConfig();
     for (auto& entry : stored->newFileList())
         EXPECT_TRUE(entry->enable());

@@ -10,6 +10,8 @@
 #include "TestBundle.h"
 #include "ToolType.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 
 namespace {
@@ -204,6 +206,22 @@ TEST_F(ToolModelTest, AnAddedApplicationSavesItsIconInTheGroup)
     EXPECT_EQ(tool->selectOptionIndex(), std::nullopt);
     auto saved = NSImage::imageWithContentsOfFile(kOtherAppIconsPath() + "Open in Nova.png");
     ASSERT_NE(saved, nullptr);
-    EXPECT_NE(tool->iconImage(), nullptr);
+    auto image = tool->iconImage();
+    ASSERT_NE(image, nullptr);
     EXPECT_EQ(tool->showName(), "Open in Nova");
+
+    // Read once while the file stays as it is; read again once it changes, and gone with it.
+    EXPECT_EQ(tool->iconImage(), image);
+    auto larger = NSImage::imageNamed("open_in")->TIFFRepresentation();
+    ASSERT_TRUE(larger);
+    auto path = kOtherAppIconsPath() + "Open in Nova.png";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(larger->data()), std::streamsize(larger->size()));
+    }
+    auto reread = tool->iconImage();
+    ASSERT_NE(reread, nullptr);
+    EXPECT_NE(reread, image);
+    std::filesystem::remove(path);
+    EXPECT_EQ(tool->iconImage(), nullptr);
 }

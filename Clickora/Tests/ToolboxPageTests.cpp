@@ -319,10 +319,12 @@ TEST_F(ToolboxPageTest, TheArchiveApplicationKeepsItsToolsOffAlsoThroughTheHeade
     ASSERT_EQ(driver().presenter().alerts().size(), 1u);
     EXPECT_THAT(driver().presenter().alerts().back().informativeText, ::testing::HasSubstr("Packwell"));
 
-    // Ticking every row at once leaves the archive tools and the services as the rules say, at once.
+    // Ticking every row at once in the header row leaves the archive tools and the services as the rules say,
+    // at once; the header box then shows that not every row is on.
     auto& header = *page().allCheckView();
-    header.checkBtn()->setState(NSControlStateValueOn);
-    header.checkBoxChanged(header.checkBtn());
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOff);
+    EXPECT_TRUE(click(*header.checkBtn()));
+    EXPECT_EQ(header.checkBtn()->state(), NSControlStateValueOff);
     auto afterHeader = storedGroupConfig();
     for (auto& tool : afterHeader->toolboxList()) {
         if (isArchive(*tool))

@@ -135,6 +135,20 @@ std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
     return rep;
 }
 
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::fromPremultipliedARGB(
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels, int pixelsWide, int pixelsHigh)
+{
+    if (!pixels || pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > ImageCodec::kMaximumPixels / pixelsHigh
+        || pixels->size() != size_t(pixelsWide) * pixelsHigh)
+        return nullptr;
+    auto rep = std::make_shared<NSBitmapImageRep>(0, 0, true);
+    rep->m_pixelsWide = pixelsWide;
+    rep->m_pixelsHigh = pixelsHigh;
+    rep->m_size = { CGFloat(pixelsWide), CGFloat(pixelsHigh) };
+    rep->m_premultiplied = std::move(pixels);
+    return rep;
+}
+
 namespace {
 
 // Straight RGBA samples of premultiplied native-endian ARGB pixels.

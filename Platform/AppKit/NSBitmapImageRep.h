@@ -36,6 +36,10 @@ public:
     // only when those are first asked for.
     static std::shared_ptr<NSBitmapImageRep> fromPremultipliedARGB(
         const unsigned char* pixels, int pixelsWide, int pixelsHigh, int stride);
+    // The same without a copy: the bitmap keeps the rows (4 × pixelsWide bytes each), which nobody changes
+    // afterwards; nullptr unless the pixels are exactly the size's.
+    static std::shared_ptr<NSBitmapImageRep> fromPremultipliedARGB(
+        std::shared_ptr<const std::vector<std::uint32_t>> pixels, int pixelsWide, int pixelsHigh);
 
     int pixelsWide() const { return m_pixelsWide; }
     int pixelsHigh() const { return m_pixelsHigh; }

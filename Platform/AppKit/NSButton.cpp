@@ -307,8 +307,8 @@ NSSize NSButton::contentSize() const
     std::string title = displayedTitle();
     NSSize titleSize {};
     if (!title.empty() && m_imagePosition != NSCellImagePosition::imageOnly) {
-        TextLayout layout(title, titleAttributes());
-        titleSize = { std::ceil(layout.size().width), std::ceil(layout.size().height) };
+        NSSize size = TextLayout::shared(title, titleAttributes())->size();
+        titleSize = { std::ceil(size.width), std::ceil(size.height) };
     }
     NSSize imageSize {};
     if (isCheckBoxLike()) {
@@ -453,8 +453,8 @@ void NSButton::drawContent(const NSRect& bounds)
     bool hasImage = imageSize.width > 0 && imageSize.height > 0;
     NSSize titleSize {};
     if (!title.empty()) {
-        TextLayout layout(title, attributes);
-        titleSize = { std::ceil(layout.size().width), std::ceil(layout.size().height) };
+        NSSize size = TextLayout::shared(title, attributes)->size();
+        titleSize = { std::ceil(size.width), std::ceil(size.height) };
     }
 
     // Checkboxes and radios start at the left edge; other buttons centre their content.

@@ -88,8 +88,7 @@ NSSize NSCell::cellSizeForBounds(const NSRect& bounds) const
     std::optional<CGFloat> width;
     if (m_wraps && bounds.size.width > 0)
         width = bounds.size.width;
-    TextLayout layout(text.empty() ? std::string(" ") : text, textAttributes(), width);
-    NSSize size = layout.size();
+    NSSize size = TextLayout::shared(text.empty() ? std::string(" ") : text, textAttributes(), width)->size();
     if (text.empty())
         size.width = 0;
     return { std::ceil(size.width), std::ceil(size.height) };

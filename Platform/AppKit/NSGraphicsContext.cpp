@@ -2,8 +2,10 @@
 
 #include "NSBitmapImageRep.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -57,6 +59,57 @@ cairo_matrix_t baseMatrix(const NSGraphicsContext::Options& options)
     return matrix;
 }
 
+// Pixel buffers of finished drawings, kept for the next context of the same size once nothing uses them: a
+// window drawn frame after frame reuses memory already paged in instead of faulting in a fresh buffer each time.
+class PixelBufferPool {
+public:
+    static PixelBufferPool& shared()
+    {
+        // Never destroyed: a bitmap may hand its buffer back during the process's exit.
+        static auto* pool = new PixelBufferPool();
+        return *pool;
+    }
+
+    // A buffer of the count, not cleared.
+    NSGraphicsContext::Pixels take(std::size_t count)
+    {
+        std::unique_ptr<std::vector<std::uint32_t>> buffer;
+        {
+            std::lock_guard lock(m_mutex);
+            auto found
+                = std::find_if(m_spare.begin(), m_spare.end(), [count](auto& spare) { return spare->size() == count; });
+            if (found != m_spare.end()) {
+                buffer = std::move(*found);
+                m_spare.erase(found);
+            }
+        }
+        if (!buffer)
+            buffer = std::make_unique<std::vector<std::uint32_t>>(count, 0);
+        return { buffer.release(), [](std::vector<std::uint32_t>* done) { shared().giveBack(done); } };
+    }
+
+private:
+    // Small buffers cost little to make; a few window-sized ones cover the windows and sheets drawn in turn,
+    // and a huge one is not worth holding on to.
+    static constexpr std::size_t kSmallest = 64 * 1024;
+    static constexpr std::size_t kLargest = 8 * 1024 * 1024;
+    static constexpr std::size_t kKept = 3;
+
+    void giveBack(std::vector<std::uint32_t>* done)
+    {
+        std::unique_ptr<std::vector<std::uint32_t>> buffer(done);
+        if (buffer->size() < kSmallest || buffer->size() > kLargest)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_spare.size() == kKept)
+            m_spare.erase(m_spare.begin());
+        m_spare.push_back(std::move(buffer));
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<std::vector<std::uint32_t>>> m_spare;
+};
+
 } // namespace
 
 std::shared_ptr<NSGraphicsContext> NSGraphicsContext::bitmapContext(const Options& options)
@@ -68,22 +121,29 @@ std::shared_ptr<NSGraphicsContext> NSGraphicsContext::bitmapContext(const Option
     double high = std::ceil(options.size.height * options.scale - 1e-9);
     if (!(wide <= kMaximumSide) || !(high <= kMaximumSide) || wide * high > kMaximumPixels)
         return nullptr;
-    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(wide), int(high));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    auto context = std::make_shared<NSGraphicsContext>(
+        options, int(wide), int(high), PixelBufferPool::shared().take(std::size_t(wide) * std::size_t(high)));
+    if (cairo_surface_status(context->m_surface) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    }
-    return std::make_shared<NSGraphicsContext>(options, int(wide), int(high), surface);
+    return context;
 }
 
-NSGraphicsContext::NSGraphicsContext(const Options& options, int pixelsWide, int pixelsHigh, cairo_surface_t* surface)
+NSGraphicsContext::NSGraphicsContext(const Options& options, int pixelsWide, int pixelsHigh, Pixels pixels)
     : m_options(options)
     , m_flipped(options.flipped)
     , m_pixelsWide(pixelsWide)
     , m_pixelsHigh(pixelsHigh)
-    , m_surface(surface)
-    , m_cairo(cairo_create(surface))
+    , m_pixels(std::move(pixels))
+    // Packed rows: cairo's stride for 32-bit pixels is always four bytes a pixel.
+    , m_surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_pixels->data()),
+          CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh, pixelsWide * 4))
+    , m_cairo(cairo_create(m_surface))
 {
+    // Cleared through cairo, which then knows the surface is clear and draws the first layer of a fresh
+    // bitmap exactly as it would on a surface of its own (a recycled buffer holds an older drawing).
+    cairo_set_operator(m_cairo, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(m_cairo);
+    cairo_set_operator(m_cairo, CAIRO_OPERATOR_OVER);
     cairo_matrix_t base = baseMatrix(m_options);
     cairo_set_matrix(m_cairo, &base);
 }
@@ -216,9 +276,22 @@ void NSGraphicsContext::clear()
 
 std::shared_ptr<NSBitmapImageRep> NSGraphicsContext::bitmapImageRep()
 {
+    if (!m_pixels)
+        return nullptr;
     cairo_surface_flush(m_surface);
     auto rep = NSBitmapImageRep::fromPremultipliedARGB(
         cairo_image_surface_get_data(m_surface), m_pixelsWide, m_pixelsHigh, cairo_image_surface_get_stride(m_surface));
+    if (rep)
+        rep->setSize(m_options.size);
+    return rep;
+}
+
+std::shared_ptr<NSBitmapImageRep> NSGraphicsContext::takeBitmapImageRep()
+{
+    if (!m_pixels)
+        return nullptr;
+    cairo_surface_finish(m_surface);
+    auto rep = NSBitmapImageRep::fromPremultipliedARGB(std::move(m_pixels), m_pixelsWide, m_pixelsHigh);
     if (rep)
         rep->setSize(m_options.size);
     return rep;

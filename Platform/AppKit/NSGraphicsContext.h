@@ -4,6 +4,7 @@
 #include "CGGeometry.h"
 #include "NSObject.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
 
     // The pixels drawn so far, as an RGBA bitmap whose size in points is the context's.
     std::shared_ptr<NSBitmapImageRep> bitmapImageRep();
+    // The same for a finished drawing, without a copy: the bitmap takes the pixels and the context draws
+    // nothing more.
+    std::shared_ptr<NSBitmapImageRep> takeBitmapImageRep();
 
     // The backend, for the drawing classes of this library.
     cairo_t* cairo() const { return m_cairo; }
@@ -102,7 +106,8 @@ public:
     void applyStroke() const;
     void applyOperation() const;
 
-    NSGraphicsContext(const Options&, int pixelsWide, int pixelsHigh, cairo_surface_t*);
+    using Pixels = std::shared_ptr<std::vector<std::uint32_t>>;
+    NSGraphicsContext(const Options&, int pixelsWide, int pixelsHigh, Pixels);
 
 private:
     struct State {
@@ -114,6 +119,8 @@ private:
     bool m_flipped;
     int m_pixelsWide;
     int m_pixelsHigh;
+    // The surface's rows, packed (4 × pixelsWide bytes each).
+    Pixels m_pixels;
     cairo_surface_t* m_surface;
     cairo_t* m_cairo;
     State m_state;

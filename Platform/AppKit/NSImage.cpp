@@ -174,7 +174,7 @@ void NSImage::lockFocus(bool flipped)
 void NSImage::unlockFocus()
 {
     if (m_focusContext) {
-        auto rep = m_focusContext->bitmapImageRep();
+        auto rep = m_focusContext->takeBitmapImageRep();
         m_representations.clear();
         addRepresentation(std::move(rep));
     }

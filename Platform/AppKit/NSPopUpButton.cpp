@@ -241,7 +241,7 @@ NSSize NSPopUpButton::intrinsicContentSize() const
     for (auto& item : m_menu->items()) {
         if (item->isSeparatorItem() || item->title().empty())
             continue;
-        widest = std::max(widest, std::ceil(TextLayout(item->title(), attributes).size().width));
+        widest = std::max(widest, std::ceil(TextLayout::shared(item->title(), attributes)->size().width));
     }
     NSSize base = NSButton::intrinsicContentSize();
     return { widest + 12 + kArrowArea, base.height };
@@ -288,8 +288,8 @@ void NSPopUpButton::drawRect(const NSRect&)
     if (title.empty())
         return;
     auto attributes = titleAttributes();
-    TextLayout layout(title, attributes);
-    NSRect titleRect { { area.origin.x + 9, area.origin.y + (area.size.height - layout.size().height) / 2 },
-        { std::max(0.0, area.size.width - 9 - kArrowArea), std::ceil(layout.size().height) } };
+    NSSize size = TextLayout::shared(title, attributes)->size();
+    NSRect titleRect { { area.origin.x + 9, area.origin.y + (area.size.height - size.height) / 2 },
+        { std::max(0.0, area.size.width - 9 - kArrowArea), std::ceil(size.height) } };
     NSStringDrawInRect(title, titleRect, attributes);
 }

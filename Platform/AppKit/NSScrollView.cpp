@@ -100,13 +100,15 @@ void NSScrollView::tile()
         m_headerView->removeFromSuperview();
     m_headerView = header;
     if (header) {
-        CGFloat headerHeight = std::min(size.height, header->frame().size.height);
+        // The header keeps its own height; a scroll view too small for it gives the rows what is left.
+        CGFloat headerHeight = header->frame().size.height;
         CGFloat headerY = isFlipped() ? rect.origin.y + top : CGRectGetMaxY(rect) - top - headerHeight;
         if (header->superview().get() != this)
             addSubview(header);
         header->setFrame({ { rect.origin.x + border + m_contentInsets.left, headerY }, { size.width, headerHeight } });
-        top += headerHeight;
-        size.height -= headerHeight;
+        CGFloat taken = std::min(size.height, headerHeight);
+        top += taken;
+        size.height -= taken;
     }
     CGFloat y = isFlipped() ? rect.origin.y + top : CGRectGetMaxY(rect) - top - size.height;
     m_contentView->setFrame({ { rect.origin.x + border + m_contentInsets.left, y }, size });

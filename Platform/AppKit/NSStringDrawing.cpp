@@ -5,29 +5,29 @@
 
 NSSize NSStringSizeWithAttributes(const std::string& text, const NSStringAttributes& attributes)
 {
-    return TextLayout(text, attributes).size();
+    return TextLayout::shared(text, attributes)->size();
 }
 
 NSRect NSStringBoundingRectWithSize(
     const std::string& text, NSSize size, unsigned options, const NSStringAttributes& attributes)
 {
     if (options & NSStringDrawingUsesLineFragmentOrigin)
-        return TextLayout(text, attributes, size.width).boundingRect();
-    TextLayout layout(text, attributes);
-    NSSize used = layout.size();
+        return TextLayout::shared(text, attributes, size.width)->boundingRect();
+    auto layout = TextLayout::shared(text, attributes);
+    NSSize used = layout->size();
     if (used.height == 0)
         return CGRectZero;
-    return { { 0, layout.firstBaselineOffset() - used.height }, used };
+    return { { 0, layout->firstBaselineOffset() - used.height }, used };
 }
 
 void NSStringDrawAtPoint(const std::string& text, NSPoint point, const NSStringAttributes& attributes)
 {
     if (auto context = NSGraphicsContext::currentContext())
-        TextLayout(text, attributes).drawAtPoint(*context, point);
+        TextLayout::shared(text, attributes)->drawAtPoint(*context, point);
 }
 
 void NSStringDrawInRect(const std::string& text, const NSRect& rect, const NSStringAttributes& attributes)
 {
     if (auto context = NSGraphicsContext::currentContext())
-        TextLayout(text, attributes, CGRectGetWidth(rect)).drawInRect(*context, rect);
+        TextLayout::shared(text, attributes, CGRectGetWidth(rect))->drawInRect(*context, rect);
 }

@@ -84,10 +84,10 @@ void NSTableHeaderView::drawRect(const NSRect&)
             .foregroundColor = NSColor::secondaryLabelColor(),
             .alignment = column->headerAlignment(),
             .lineBreakMode = NSLineBreakMode::byTruncatingTail };
-        TextLayout layout(column->title(), attributes);
+        NSSize size = TextLayout::shared(column->title(), attributes)->size();
         NSRect text = CGRectInset(rect, 5, 0);
-        text.origin.y += (rect.size.height - layout.size().height) / 2;
-        text.size.height = layout.size().height;
+        text.origin.y += (rect.size.height - size.height) / 2;
+        text.size.height = size.height;
         NSStringDrawInRect(column->title(), text, attributes);
     }
 }

@@ -73,10 +73,10 @@ NSSize NSTextFieldCell::cellSizeForBounds(const NSRect& bounds) const
         width = std::max(1.0, bounds.size.width - insets.left - insets.right);
     NSSize size {};
     if (!text.empty()) {
-        TextLayout layout(text, textAttributes(), width);
-        size = layout.size();
-        if (m_maximumNumberOfLines > 0 && layout.lineCount() > m_maximumNumberOfLines)
-            size.height = size.height * m_maximumNumberOfLines / layout.lineCount();
+        auto layout = TextLayout::shared(text, textAttributes(), width);
+        size = layout->size();
+        if (m_maximumNumberOfLines > 0 && layout->lineCount() > m_maximumNumberOfLines)
+            size.height = size.height * m_maximumNumberOfLines / layout->lineCount();
     }
     if (!wrapping || text.empty())
         size.height = std::max(size.height, font->lineHeight());

@@ -446,7 +446,7 @@ void NSView::cacheDisplayInRect(const NSRect& rect, NSBitmapImageRep& rep)
             -m_frame.origin.y - (rect.origin.y - m_bounds.origin.y));
         displayInContext(*context);
     }
-    auto drawn = context->bitmapImageRep();
+    auto drawn = context->takeBitmapImageRep();
     if (drawn && drawn->pixelsWide() == rep.pixelsWide() && drawn->pixelsHigh() == rep.pixelsHigh())
         std::copy(drawn->pixels().begin(), drawn->pixels().end(), rep.bitmapData());
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <pango/pangocairo.h>
 
 namespace {
@@ -81,6 +82,40 @@ TextLayout::TextLayout(const std::string& text, const NSStringAttributes& attrib
         else if (m_attributes.alignment == NSTextAlignment::right)
             m_offsetX = *width - m_size.width;
     }
+}
+
+std::shared_ptr<const TextLayout> TextLayout::shared(
+    const std::string& text, const NSStringAttributes& attributes, std::optional<CGFloat> width)
+{
+    // Fonts and colours are immutable and each kept layout holds its own, so their addresses identify them.
+    struct Key {
+        std::string text;
+        const NSFont* font;
+        const NSColor* colour;
+        NSTextAlignment alignment;
+        NSLineBreakMode lineBreakMode;
+        double lineSpacing;
+        std::optional<CGFloat> width;
+        auto operator<=>(const Key&) const = default;
+    };
+    // Enough for every string of a few windows; a thread drawing more starts afresh.
+    constexpr std::size_t kKept = 1024;
+    thread_local std::map<Key, std::shared_ptr<const TextLayout>> kept;
+    auto font = attributes.font ? attributes.font : NSFont::systemFontOfSize(NSFont::systemFontSize());
+    if (width && !std::isfinite(*width))
+        width = std::nullopt;
+    Key key { text, font.get(), attributes.foregroundColor.get(), attributes.alignment, attributes.lineBreakMode,
+        std::isfinite(attributes.lineSpacing) ? attributes.lineSpacing : 0, width };
+    auto found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    if (kept.size() >= kKept)
+        kept.clear();
+    auto resolved = attributes;
+    resolved.font = std::move(font);
+    auto layout = std::make_shared<const TextLayout>(text, resolved, width);
+    kept.emplace(std::move(key), layout);
+    return layout;
 }
 
 TextLayout::~TextLayout()

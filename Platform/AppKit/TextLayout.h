@@ -3,6 +3,7 @@
 #include "CGGeometry.h"
 #include "NSStringAttributes.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ class NSGraphicsContext;
 class TextLayout {
 public:
     TextLayout(const std::string& text, const NSStringAttributes& = {}, std::optional<CGFloat> width = std::nullopt);
+    // The same layout, kept per thread for text, font, colour, paragraph style and width drawn before: views
+    // draw and measure the same strings frame after frame, and rows made anew show the same titles.
+    static std::shared_ptr<const TextLayout> shared(
+        const std::string& text, const NSStringAttributes& = {}, std::optional<CGFloat> width = std::nullopt);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;

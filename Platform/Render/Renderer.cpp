@@ -22,7 +22,7 @@ std::shared_ptr<NSBitmapImageRep> Renderer::render(const Options& options, const
         if (draw)
             draw(*context);
     }
-    return context->bitmapImageRep();
+    return context->takeBitmapImageRep();
 }
 
 bool Renderer::renderToPNG(const Options& options, const DrawFunction& draw, const std::string& path)

@@ -67,6 +67,36 @@ TEST(GraphicsContext, StateStackRestoresClipTransformAndColour)
     EXPECT_EQ(NSGraphicsContext::bitmapContext({ .size = { 1e9, 1e9 } }), nullptr);
 }
 
+// A finished drawing hands its pixels over without a copy; the next bitmap of that size may reuse them once
+// nobody holds the first, and still starts transparent, while a bitmap still held keeps its own pixels.
+TEST(GraphicsContext, TakenBitmapsKeepTheirPixelsAndFreshOnesStartClear)
+{
+    auto fill = [](const CGColor& colour) {
+        auto context = NSGraphicsContext::bitmapContext({ .size = { 300, 300 } });
+        NSGraphicsContextScope scope(context);
+        context->setFillColor(colour);
+        context->fillRect({ { 0, 0 }, { 300, 300 } });
+        return context->takeBitmapImageRep();
+    };
+    auto red = fill({ 1, 0, 0, 1 });
+    auto blue = fill({ 0, 0, 1, 1 });
+    EXPECT_TRUE(isRed(red->colorAt(150, 150)));
+    EXPECT_EQ(blue->colorAt(150, 150), (CGColor { 0, 0, 1, 1 }));
+    red = nullptr;
+    blue = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        auto context = NSGraphicsContext::bitmapContext({ .size = { 300, 300 } });
+        NSGraphicsContextScope scope(context);
+        context->setFillColor({ 0, 1, 0, 0.5 });
+        context->fillRect({ { 0, 0 }, { 10, 10 } });
+        auto rep = context->takeBitmapImageRep();
+        ASSERT_TRUE(rep);
+        EXPECT_EQ(rep->colorAt(150, 150).alpha, 0);
+        EXPECT_EQ(rep->colorAt(5, 295).alpha, CGFloat(128) / 255);
+        EXPECT_EQ(context->bitmapImageRep(), nullptr);
+    }
+}
+
 TEST(BezierPath, GeometryOfShapes)
 {
     auto oval = NSBezierPath::bezierPathWithOvalInRect(NSMakeRect(10, 20, 40, 20));

@@ -1,3 +1,4 @@
+#include "NSColor.h"
 #include "NSFont.h"
 #include "NSStringDrawing.h"
 #include "TextLayout.h"
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -108,6 +110,50 @@ TEST(TextLayout, BoundingRectFromBaselineWithoutLineFragmentOrigin)
         "Hello", { 1000, 1000 }, NSStringDrawingUsesLineFragmentOrigin, { .font = font });
     EXPECT_EQ(fragment.origin, CGPointZero);
     EXPECT_EQ(fragment.size, rect.size);
+}
+
+// A kept layout is the one for exactly the same text, font, colour, paragraph style and width, and measures as
+// a fresh one does.
+TEST(TextLayout, SharedLayoutsAreKeptPerTextAttributesAndWidth)
+{
+    auto font = NSFont::systemFontOfSize(13);
+    NSStringAttributes attributes { .font = font, .lineBreakMode = NSLineBreakMode::byTruncatingTail };
+    auto layout = TextLayout::shared("Display Name (Click to Edit)", attributes, 80);
+    EXPECT_EQ(TextLayout::shared("Display Name (Click to Edit)", attributes, 80), layout);
+    EXPECT_EQ(layout->size(), TextLayout("Display Name (Click to Edit)", attributes, 80).size());
+    struct Case {
+        const char* name;
+        std::string text;
+        NSStringAttributes attributes;
+        std::optional<CGFloat> width;
+    };
+    auto other = attributes;
+    other.font = NSFont::boldSystemFontOfSize(13);
+    auto centred = attributes;
+    centred.alignment = NSTextAlignment::center;
+    auto red = attributes;
+    red.foregroundColor = NSColor::redColor();
+    auto wrapping = attributes;
+    wrapping.lineBreakMode = NSLineBreakMode::byWordWrapping;
+    for (const auto& each : std::vector<Case> {
+             { "text", "Display Name", attributes, 80 },
+             { "font", "Display Name (Click to Edit)", other, 80 },
+             { "colour", "Display Name (Click to Edit)", red, 80 },
+             { "alignment", "Display Name (Click to Edit)", centred, 80 },
+             { "line breaking", "Display Name (Click to Edit)", wrapping, 80 },
+             { "width", "Display Name (Click to Edit)", attributes, 81 },
+             { "no width", "Display Name (Click to Edit)", attributes, std::nullopt },
+         }) {
+        SCOPED_TRACE(each.name);
+        auto shared = TextLayout::shared(each.text, each.attributes, each.width);
+        EXPECT_NE(shared, layout);
+        EXPECT_EQ(shared->size(), TextLayout(each.text, each.attributes, each.width).size());
+    }
+    // Each thread keeps its own.
+    std::shared_ptr<const TextLayout> there;
+    std::thread([&] { there = TextLayout::shared("Display Name (Click to Edit)", attributes, 80); }).join();
+    EXPECT_NE(there, layout);
+    EXPECT_EQ(there->size(), layout->size());
 }
 
 } // namespace

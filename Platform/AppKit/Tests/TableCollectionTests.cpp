@@ -144,6 +144,16 @@ TEST_F(TableTest, RowsStackUnderTheHeaderAndTheLastColumnFillsTheWidth)
     EXPECT_EQ(table->headerView()->frame().size.height, NSTableHeaderView::kDefaultHeight);
     EXPECT_EQ(
         scrollView->contentView()->frame(), (NSRect { { 0, 0 }, { 300, 200 - NSTableHeaderView::kDefaultHeight } }));
+
+    // A scroll view that gets its table before its size (as pages make them) keeps the header's height.
+    auto later = makeObject<NSScrollView>();
+    auto other = makeObject<NSTableView>();
+    other->addTableColumn(makeObject<NSTableColumn>("Name"));
+    later->setDocumentView(other);
+    later->setFrame({ { 0, 0 }, { 300, 10 } });
+    later->setFrame({ { 0, 0 }, { 300, 200 } });
+    EXPECT_EQ(other->headerView()->frame(), (NSRect { { 0, 172 }, { 300, NSTableHeaderView::kDefaultHeight } }));
+    EXPECT_EQ(later->contentView()->frame(), (NSRect { { 0, 0 }, { 300, 172 } }));
 }
 
 TEST_F(TableTest, ClicksSelectThroughTheDelegateAndSendActions)

@@ -106,7 +106,8 @@ TEST_F(ControlsRenderTest, SettingsLikeWindowDrawsItsControls)
     page->addSubview(progress);
 
     auto rows = makeObject<Rows>();
-    auto scroll = makeObject<NSScrollView>(NSMakeRect(170, 145, 410, 200));
+    // Sized after it gets its table, as the settings pages make theirs.
+    auto scroll = makeObject<NSScrollView>();
     scroll->setBorderType(NSBorderType::lineBorder);
     auto table = makeObject<NSTableView>();
     auto enable = makeObject<NSTableColumn>("ToolCheckView");
@@ -120,6 +121,7 @@ TEST_F(ControlsRenderTest, SettingsLikeWindowDrawsItsControls)
     table->setDataSource(rows);
     table->setDelegate(rows);
     scroll->setDocumentView(table);
+    scroll->setFrame(NSMakeRect(170, 145, 410, 200));
     page->addSubview(scroll);
     table->reloadData();
     table->selectRowIndexes({ 2 }, false);
@@ -150,6 +152,24 @@ TEST_F(ControlsRenderTest, SettingsLikeWindowDrawsItsControls)
     EXPECT_TRUE(near(atContent({ selected.origin.x + 62, CGRectGetMidY(selected) - 10 }), accent));
     // The default button is filled with the accent colour.
     EXPECT_TRUE(near(atContent({ sure->frame().origin.x + 4, CGRectGetMidY(sure->frame()) }), accent));
+
+    // The header row above the rows: its column titles, and a separator line along its bottom.
+    auto header = table->headerView();
+    NSRect band = header->convertRectToView(header->bounds(), page.get());
+    ASSERT_EQ(band.size.height, NSTableHeaderView::kDefaultHeight);
+    EXPECT_EQ(band.origin.y, 146);
+    CGColor background = atContent({ CGRectGetMaxX(band) - 4, CGRectGetMidY(band) });
+    auto inkIn = [&](const NSRect& rect) {
+        int ink = 0;
+        for (int y = int(rect.origin.y); y < int(CGRectGetMaxY(rect)); ++y)
+            for (int x = int(rect.origin.x); x < int(CGRectGetMaxX(rect)); ++x)
+                ink += !near(atContent({ CGFloat(x), CGFloat(y) }), background);
+        return ink;
+    };
+    NSRect titles = header->convertRectToView(header->headerRectOfColumn(1), page.get());
+    EXPECT_GT(inkIn({ { titles.origin.x + 5, band.origin.y + 8 }, { 150, band.size.height - 16 } }), 40);
+    EXPECT_EQ(inkIn({ { titles.origin.x + 250, band.origin.y + 8 }, { 40, band.size.height - 16 } }), 0);
+    EXPECT_FALSE(near(atContent({ titles.origin.x + 270, CGRectGetMaxY(band) - 0.5 }), background));
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void FileIconSizeView::refreshSize()
 {
     if (!m_model)
         return;
-    auto image = NSImage::imageWithData(m_model->sharedIcon());
+    auto& image = m_model->iconImage();
     std::string text;
     if (image && !image->representations().empty()) {
         auto& first = *image->representations().front();

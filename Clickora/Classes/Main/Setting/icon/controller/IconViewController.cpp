@@ -270,7 +270,7 @@ std::shared_ptr<NSView> IconViewController::viewForTableColumn(NSTableView&, con
     if (identifier == "FileIconIconView") {
         auto cell = FileIconIconView::withFrame();
         cell->setModel(icon);
-        cell->iconView()->setImage(NSImage::imageWithData(icon->sharedIcon()));
+        cell->iconView()->setImage(icon->iconImage());
         return cell;
     }
     if (identifier == "FileIconSizeView") {

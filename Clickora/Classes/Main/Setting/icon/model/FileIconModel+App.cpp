@@ -50,6 +50,13 @@ void changeIcons(const std::vector<std::string>& paths, std::optional<Data> icon
 
 } // namespace
 
+const std::shared_ptr<NSImage>& FileIconModel::iconImage() const
+{
+    if (!m_iconImage)
+        m_iconImage = NSImage::imageWithData(m_icon);
+    return m_iconImage;
+}
+
 void FileIconModel::setCustomIcon(const std::vector<std::string>& paths) const
 {
     changeIcons(paths, *m_icon, "设置自定义图标失败: ");

@@ -8,6 +8,7 @@
 #include <vector>
 
 class FileIconModel;
+class NSImage;
 using FileIconModelRef = std::shared_ptr<FileIconModel>;
 
 // One custom icon the user can put on files and folders: the image bytes (any format NSImage reads), its name
@@ -23,7 +24,14 @@ public:
     const Data& icon() const { return *m_icon; }
     // The same bytes, shared rather than copied.
     const std::shared_ptr<const Data>& sharedIcon() const { return m_icon; }
-    void setIcon(Data icon) { m_icon = std::make_shared<const Data>(std::move(icon)); }
+    void setIcon(Data icon)
+    {
+        m_icon = std::make_shared<const Data>(std::move(icon));
+        m_iconImage = nullptr;
+    }
+    // Application only. The icon as an image, made on first use and kept with the bytes (its pixels are decoded
+    // once, however often the rows showing it are made); nullptr for bytes that are no image.
+    const std::shared_ptr<NSImage>& iconImage() const;
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
     bool enable() const { return m_enable; }
@@ -45,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<const Data> m_icon; // never null
+    mutable std::shared_ptr<NSImage> m_iconImage;
     std::string m_name;
     bool m_enable { false };
 };

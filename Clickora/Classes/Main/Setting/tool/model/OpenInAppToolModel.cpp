@@ -7,6 +7,10 @@
 #include "StringLocal.h"
 #include "TextFormat.h"
 
+#include <filesystem>
+#include <map>
+#include <mutex>
+
 OpenInAppToolModel::OpenInAppToolModel(std::string icon, std::string appName, std::string bundleId, bool enable)
     : m_bundleId(std::move(bundleId))
     , m_appName(std::move(appName))
@@ -35,13 +39,44 @@ OpenInAppToolModel::OpenInAppToolModel(const Dictionary& json)
     m_bundleId = JsonRead::string(json, "bundleId").value_or("");
 }
 
+namespace {
+
+// The image in the file, read and decoded once and kept while the file keeps its modification time and size:
+// the rows of the toolbox are made anew each time its page appears.
+NSImageRef imageOfFile(const std::string& path)
+{
+    struct Kept {
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size;
+        NSImageRef image;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Kept> kept;
+    std::error_code error;
+    auto modified = std::filesystem::last_write_time(path, error);
+    auto size = error ? 0 : std::filesystem::file_size(path, error);
+    std::lock_guard lock(mutex);
+    if (error) {
+        kept.erase(path);
+        return nullptr;
+    }
+    auto found = kept.find(path);
+    if (found != kept.end() && found->second.modified == modified && found->second.size == size)
+        return found->second.image;
+    auto image = NSImage::imageWithContentsOfFile(path);
+    kept[path] = { modified, size, image };
+    return image;
+}
+
+} // namespace
+
 NSImageRef OpenInAppToolModel::iconImage() const
 {
     if (!icon())
         return nullptr;
     if (auto image = NSImage::imageNamed(*icon()))
         return image;
-    return NSImage::imageWithContentsOfFile(kOtherAppIconsPath() + formatWith("Open in %@.png", m_appName));
+    return imageOfFile(kOtherAppIconsPath() + formatWith("Open in %@.png", m_appName));
 }
 
 std::optional<std::string> OpenInAppToolModel::showName() const
