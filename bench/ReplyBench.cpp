@@ -55,19 +55,23 @@ void MenuReply(benchmark::State& state)
         auto framed = FinderSyncExtensionHost::framedMenuReply(1, *menu);
         auto encoded = Clock::now();
         benchmark::DoNotOptimize(framed);
-        Dictionary result;
-        result.emplace("menu", describeMenu(*menu));
-        auto general = SessionProtocol::frame(SessionProtocol::reply(1, Value(std::move(result)), ""));
-        auto generalEncoded = Clock::now();
-        benchmark::DoNotOptimize(general);
         if (!framed) {
             state.SkipWithError("the menu could not be written");
             return;
         }
         builds.push_back(std::chrono::duration<double, std::micro>(built - start).count());
         encodes.push_back(std::chrono::duration<double, std::micro>(encoded - built).count());
-        valueTrees.push_back(std::chrono::duration<double, std::micro>(generalEncoded - encoded).count());
         state.SetIterationTime(encodes.back() / 1e6);
+    }
+    // The general way, after the timed runs so that it disturbs none of them.
+    auto menu = buildMenu(entries, target);
+    for (int run = 0; run < 21; ++run) {
+        auto start = Clock::now();
+        Dictionary result;
+        result.emplace("menu", describeMenu(*menu));
+        auto general = SessionProtocol::frame(SessionProtocol::reply(1, Value(std::move(result)), ""));
+        benchmark::DoNotOptimize(general);
+        valueTrees.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     auto build = medianMicroseconds(builds), encode = medianMicroseconds(encodes);
     state.counters["buildUs"] = build;

@@ -32,7 +32,8 @@ public:
     {
         // Each key is written once and shared by the dictionaries that hold it. Found by where its text
         // lies (the same literal, most often), and taken only when the text is the same.
-        auto& written = m_keys[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % m_keys.size()];
+        // Literals lie a few bytes apart: a prime count of slots keeps neighbours apart.
+        auto& written = m_keys[reinterpret_cast<std::uintptr_t>(name.data()) % m_keys.size()];
         bool same = written.used && written.text.size() == name.size();
         for (std::size_t i = 0; same && i < name.size(); ++i)
             same = written.text[i] == name[i];
@@ -151,7 +152,7 @@ private:
         std::uint32_t index { 0 };
         bool used { false };
     };
-    std::array<WrittenKey, 32> m_keys;
+    std::array<WrittenKey, 61> m_keys;
     std::optional<std::uint32_t> m_top;
     bool m_failed { false };
 };
