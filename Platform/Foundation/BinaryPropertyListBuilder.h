@@ -47,9 +47,9 @@ public:
         if (!startObject(false))
             return;
         // Short ASCII texts, most of a menu, checked and copied in one pass.
-        if (text.size() < 15) {
-            auto* at = m_output.room(16);
-            *at++ = static_cast<std::uint8_t>(0x50 | text.size());
+        if (text.size() < 64) {
+            auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + 64);
+            at = BinaryPropertyListForm::Output::putMarker(at, 0x50, text.size());
             unsigned char seen = 0x80, any = 0;
             for (char c : text) {
                 auto byte = static_cast<unsigned char>(c);
