@@ -1,6 +1,8 @@
 // The plug-in's reply with a menu of 10 to 1000 entries (every tenth entry with a submenu of ten): building
-// the menu, and describing and framing it as the reply the Finder receives. Each size prints the encoding's
-// ratio to the build (toBuild) and its cost per item (encodeNsPerItem), so growth with size shows.
+// the menu, and describing and framing it as the reply the Finder receives, the way the plug-in's host does
+// (encodeUs). Each size prints the encoding's ratio to the build (toBuild) and its cost per item
+// (encodeNsPerItem), so growth with size shows, and the general way through a value tree (valueTreeUs).
+#include "FinderSyncExtensionHost.h"
 #include "MenuDescription.h"
 #include "NSMenu.h"
 #include "NSMenuItem.h"
@@ -45,25 +47,38 @@ void MenuReply(benchmark::State& state)
 {
     auto target = makeObject<Target>();
     auto entries = state.range(0);
-    std::vector<double> builds, encodes;
+    std::vector<double> builds, encodes, valueTrees;
     for (auto _ : state) {
         auto start = Clock::now();
         auto menu = buildMenu(entries, target);
         auto built = Clock::now();
-        Dictionary result;
-        result.emplace("menu", describeMenu(*menu));
-        auto framed = SessionProtocol::frame(SessionProtocol::reply(1, Value(std::move(result)), ""));
+        auto framed = FinderSyncExtensionHost::framedMenuReply(1, *menu);
         auto encoded = Clock::now();
         benchmark::DoNotOptimize(framed);
+        if (!framed) {
+            state.SkipWithError("the menu could not be written");
+            return;
+        }
         builds.push_back(std::chrono::duration<double, std::micro>(built - start).count());
         encodes.push_back(std::chrono::duration<double, std::micro>(encoded - built).count());
         state.SetIterationTime(encodes.back() / 1e6);
+    }
+    // The general way, after the timed runs so that it disturbs none of them.
+    auto menu = buildMenu(entries, target);
+    for (int run = 0; run < 21; ++run) {
+        auto start = Clock::now();
+        Dictionary result;
+        result.emplace("menu", describeMenu(*menu));
+        auto general = SessionProtocol::frame(SessionProtocol::reply(1, Value(std::move(result)), ""));
+        benchmark::DoNotOptimize(general);
+        valueTrees.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     auto build = medianMicroseconds(builds), encode = medianMicroseconds(encodes);
     state.counters["buildUs"] = build;
     state.counters["encodeUs"] = encode;
     state.counters["toBuild"] = encode / build;
     state.counters["encodeNsPerItem"] = encode * 1000 / static_cast<double>(entries + entries / 10 * 10);
+    state.counters["valueTreeUs"] = medianMicroseconds(valueTrees);
 }
 BENCHMARK(MenuReply)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,12 +1,19 @@
 // The whole road through the real executables: a click in the Finder stand-in on the toolbox's "Copy Path"
 // until the text is on the pasteboard, which the application writes when its dispatch has run the tool.
-// ClickWithApplicationRunning measures it with the application already running; ClickFromColdStart quits the
-// application before every click, so the session launches it with the hand-off URL. ColdStartAgainstLinkedSet
-// counts the shared objects that the application, the plug-in, the Finder stand-in and the session daemon map,
-// and sets the cold-start click beside a program that does nothing but load the application's set.
+// ClickWithApplicationRunning measures it with the application already running, and in the same run its floor:
+// parsing the hand-off URL, one atomic (synced) write of a selection into a copy of the group suite's file, and
+// the click's five process hops (the Finder's command, the Finder to the plug-in, the plug-in's URL to the
+// session, the session to the application, the application's pasteboard write), each costed as one round
+// trip to the session; it prints medianMs, floorMs and toFloor. ClickFromColdStart quits the application
+// before every click, so the session launches it with the hand-off URL. ColdStartAgainstLinkedSet counts the
+// shared objects that the application, the plug-in, the Finder stand-in and the session daemon map, and sets
+// the cold-start click beside a program that does nothing but load the application's set.
+#include "DefaultsDomainStore.h"
 #include "FinderDriver.h"
+#include "GroupContainer.h"
 #include "NSPasteboard.h"
 #include "NSRunningApplication.h"
+#include "NSURLComponents.h"
 #include "NSUserDefaults.h"
 #include "Session.h"
 #include "SessionDaemon.h"
@@ -16,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -31,6 +39,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBundleIdentifier = CLICKORA_BUNDLE_IDENTIFIER;
+constexpr int kClickHops = 5;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+// Median seconds of `count` runs of the step.
+template <typename Step> double medianOf(int count, Step step)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        step(i);
+        samples.push_back(seconds(start));
+    }
+    return median(samples);
+}
 
 // A home with the staged application installed and its first-run guide finished, a session of its own, and
 // the Finder showing the items menu of two files.
@@ -82,7 +111,32 @@ struct Road {
                 return -1;
             poll(nullptr, 0, 0);
         }
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return seconds(start);
+    }
+
+    // The floor's parts, in seconds: { URL parse, atomic write of a selection, one session round trip }.
+    std::array<double, 3> floorParts()
+    {
+        auto pasteboard = NSPasteboard::generalPasteboard();
+        std::string paths[] = { documents + "/one.txt", documents + "/two.txt" };
+        auto url = "Clickora://finderSync?type=5&index=3&selection=1797000000-00112233445566778899aabbccddeeff";
+        auto parse = medianOf(200, [&](int) {
+            auto components = NSURLComponents::componentsWithString(url);
+            benchmark::DoNotOptimize(components ? components->queryItems() : std::nullopt);
+        });
+        // A copy of the group suite as the application left it ("config" included), so the write is as large.
+        auto suite = containerPathForApplicationGroup(CLICKORA_APP_GROUP).value_or(home.home())
+            + "/Library/Preferences/" + CLICKORA_APP_GROUP + ".plist";
+        auto copy = home.path("floor-suite.plist");
+        std::filesystem::copy_file(suite, copy, std::filesystem::copy_options::overwrite_existing);
+        auto store = DefaultsDomainStore::storeForPath(copy);
+        auto write = medianOf(20, [&](int i) {
+            store->updateObject("FinderSyncSelectedUrls", [&](const std::optional<Value>&) {
+                return Value(Dictionary { { std::to_string(i), Value(Array { Value(paths[0]), Value(paths[1]) }) } });
+            });
+        });
+        auto hop = medianOf(200, [&](int) { benchmark::DoNotOptimize(pasteboard->changeCount()); });
+        return { parse, write, hop };
     }
 
     void quitApplication()
@@ -104,6 +158,7 @@ void ClickWithApplicationRunning(benchmark::State& state)
         state.SkipWithError("the road did not start");
         return;
     }
+    std::vector<double> clicks;
     for (auto _ : state) {
         auto seconds = road.clickCopyPath();
         if (seconds < 0) {
@@ -111,7 +166,16 @@ void ClickWithApplicationRunning(benchmark::State& state)
             return;
         }
         state.SetIterationTime(seconds);
+        clicks.push_back(seconds);
     }
+    auto [parse, write, hop] = road.floorParts();
+    auto floor = parse + write + kClickHops * hop;
+    state.counters["medianMs"] = median(clicks) * 1e3;
+    state.counters["parseUs"] = parse * 1e6;
+    state.counters["writeMs"] = write * 1e3;
+    state.counters["hopUs"] = hop * 1e6;
+    state.counters["floorMs"] = floor * 1e3;
+    state.counters["toFloor"] = median(clicks) / floor;
 }
 BENCHMARK(ClickWithApplicationRunning)
     ->UseManualTime()

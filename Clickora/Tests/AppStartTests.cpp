@@ -320,6 +320,7 @@ TEST_F(AppStartTest, LaunchByAHandOffHandlesEveryHeldClickAfterTheStart)
     EXPECT_THAT(handled,
         ElementsAre(rawValue(second->finderToolType()) + " /tmp/a.txt",
             rawValue(fourth->finderToolType()) + " /tmp/b.txt", "Paste /tmp/c.txt"));
+    clock().advance(SelectionHandOff::kRemovalDelay);
     EXPECT_FALSE(QZUserDefaults::shared().objectForGroupKey("FinderSyncSelectedUrls"));
     EXPECT_TRUE(stored(false));
     EXPECT_TRUE(stored(true));

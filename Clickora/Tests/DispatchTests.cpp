@@ -2,6 +2,7 @@
 #include "Config.h"
 #include "FileIconModel.h"
 #include "FinderToolModel.h"
+#include "GroupContainer.h"
 #include "ImageFormatToolModel.h"
 #include "LogCapture.h"
 #include "ModelTestEnvironment.h"
@@ -14,10 +15,12 @@
 #include "Presenter.h"
 #include "QZUserDefaults.h"
 #include "ScriptedPresenter.h"
+#include "SelectionHandOff.h"
 #include "ServiceToolModel.h"
 #include "SnapbayToolModel.h"
 #include "TemporaryDirectory.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 
 namespace {
@@ -81,6 +84,8 @@ protected:
     {
         manager.reset();
         Presenter::setCurrent(nullptr);
+        // The tests use one token again and again: nothing taken stays remembered into the next test.
+        SelectionHandOff::removeTakenEntries();
         QZUserDefaults::shared().removeObjectForGroupKey(kSelectionKey);
         PlatformTestFixture::TearDown();
     }
@@ -95,13 +100,15 @@ protected:
         auto pending = QZUserDefaults::shared().dictionaryForGroupKey(kSelectionKey);
         return pending && pending->count(kToken);
     }
-    // A URL with a query carries the token of the selection; a URL sent for no selection has none.
+    // A URL with a query carries the token of the selection; a URL sent for no selection has none. The
+    // taken selection's removal from the file has happened when it returns.
     void open(const std::string& text, bool withToken = true)
     {
         auto url = NSURL::URLWithString(
             withToken && text.find('?') != std::string::npos ? text + "&selection=" + kToken : text);
         ASSERT_NE(url, nullptr) << text;
         manager->openWithUrls({ url });
+        clock().advance(SelectionHandOff::kRemovalDelay);
     }
 
     const std::string kToken = "1-pending";
@@ -314,6 +321,74 @@ TEST_F(DispatchTest, EachClickTakesOnlyTheSelectionItsTokenNames)
     open("Clickora://finderSync?type=5&index=0&selection=1-stale", false);
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_THAT(log.lines(), testing::Contains("❌ 找不到这次点击的选中文件，没有执行: selection=1-unknown"));
+}
+
+TEST_F(DispatchTest, ATakenSelectionIsRefusedAtOnceAndLeavesTheFileShortlyAfter)
+{
+    auto group = QZUserDefaults::shared().groupDefaults();
+    ASSERT_NE(group, nullptr);
+    group->setObject(Value(Dictionary {
+                         { "1-first", Value(Array { Value("/tmp/a.txt") }) },
+                         { "1-second", Value(Array { Value("/tmp/b.txt") }) },
+                         { "1-waiting", Value(Array { Value("/tmp/c.txt") }) },
+                     }),
+        kSelectionKey);
+    ASSERT_TRUE(group->synchronize());
+    auto openToken = [&](const std::string& token) {
+        manager->openWithUrls({ NSURL::URLWithString("Clickora://finderSync?type=5&index=0&selection=" + token) });
+    };
+    openToken("1-first");
+    openToken("1-second");
+    LogCapture log;
+    openToken("1-first");
+    EXPECT_THAT(selections, ElementsAre(ElementsAre("/tmp/a.txt"), ElementsAre("/tmp/b.txt")));
+    EXPECT_THAT(log.lines(), testing::Contains("❌ 找不到这次点击的选中文件，没有执行: selection=1-first"));
+
+    // Until the removal the taken entries stay in the file; it keeps what was stored meanwhile.
+    EXPECT_EQ(group->dictionaryForKey(kSelectionKey)->size(), 3u);
+    ASSERT_TRUE(group->updateObject(kSelectionKey, [](const std::optional<Value>& current) {
+        auto pending = *current->dictionary();
+        pending.insert_or_assign("1-later", Value(Array { Value("/tmp/d.txt") }));
+        return Value(std::move(pending));
+    }));
+    clock().advance(SelectionHandOff::kRemovalDelay);
+    auto pending = group->dictionaryForKey(kSelectionKey);
+    ASSERT_TRUE(pending);
+    std::vector<std::string> tokens;
+    for (auto& [token, paths] : *pending)
+        tokens.push_back(token);
+    EXPECT_THAT(tokens, ElementsAre("1-later", "1-waiting"));
+    openToken("1-second");
+    openToken("1-later");
+    EXPECT_THAT(selections.back(), ElementsAre("/tmp/d.txt"));
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(DispatchTest, ARemovalThatCannotBeWrittenIsMadeByTheNextTakes)
+{
+    auto group = QZUserDefaults::shared().groupDefaults();
+    ASSERT_NE(group, nullptr);
+    group->setObject(Value(Dictionary { { kToken, Value(Array { Value("/tmp/a.txt") }) },
+                         { "1-next", Value(Array { Value("/tmp/b.txt") }) } }),
+        kSelectionKey);
+    ASSERT_TRUE(group->synchronize());
+    // A folder where the suite's lock file belongs: the suite reads, and no write can lock it.
+    auto lockPath = *containerPathForApplicationGroup(CLICKORA_APP_GROUP) + "/Library/Preferences/" + CLICKORA_APP_GROUP
+        + ".plist.lock";
+    std::filesystem::remove(lockPath);
+    ASSERT_TRUE(std::filesystem::create_directory(lockPath));
+    LogCapture log;
+    open("Clickora://finderSync?type=5&index=0");
+    EXPECT_THAT(log.lines(), testing::Contains("❌ 无法删除已读取的选中文件: selection=" + kToken));
+    EXPECT_TRUE(selectionStored());
+    open("Clickora://finderSync?type=5&index=0");
+    EXPECT_EQ(calls.size(), 1u) << "still taken";
+
+    std::filesystem::remove(lockPath);
+    manager->openWithUrls({ NSURL::URLWithString("Clickora://finderSync?type=5&index=0&selection=1-next") });
+    clock().advance(SelectionHandOff::kRemovalDelay);
+    EXPECT_THAT(selections, ElementsAre(ElementsAre("/tmp/a.txt"), ElementsAre("/tmp/b.txt")));
+    EXPECT_FALSE(group->objectForKey(kSelectionKey));
 }
 
 // Paths holding NUL never come out of this process's own store; the end-to-end tests plant them in the file.

@@ -1,5 +1,6 @@
 #include "MenuDescription.h"
 
+#include "BinaryPropertyListBuilder.h"
 #include "NSMenu.h"
 
 #include <cstdlib>
@@ -10,22 +11,31 @@
 #include <typeinfo>
 #include <unordered_map>
 
-std::string classNameOf(const NSObject& object)
+const std::string& classNameOf(const NSObject& object)
 {
-    // Demangled once per class: a menu names the same few targets on every item.
+    // Demangled once per class: a menu names the same few targets on every item, most often the same one
+    // as the item before.
     static std::mutex mutex;
     static std::unordered_map<std::type_index, std::string> names;
-    std::type_index type(typeid(object));
+    thread_local const std::type_info* lastType = nullptr;
+    thread_local const std::string* lastName = nullptr;
+    auto& typeInfo = typeid(object);
+    if (lastType == &typeInfo)
+        return *lastName;
+    std::type_index type(typeInfo);
     std::lock_guard lock(mutex);
     auto found = names.find(type);
-    if (found != names.end())
-        return found->second;
-    const char* mangled = type.name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    return names.emplace(type, std::move(name)).first->second;
+    if (found == names.end()) {
+        const char* mangled = type.name();
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        std::string name = status == 0 && demangled ? demangled : mangled;
+        std::free(demangled);
+        found = names.emplace(type, std::move(name)).first;
+    }
+    lastType = &typeInfo;
+    lastName = &found->second;
+    return found->second;
 }
 
 namespace {
@@ -39,30 +49,109 @@ const char* stateName(NSControlStateValue state)
     return "off";
 }
 
-Value describeItem(const NSMenuItem& item)
-{
-    if (item.isSeparatorItem())
-        return Dictionary { { "separator", true } };
-    Dictionary entry {
-        { "title", item.title() },
-        { "tag", item.tag() },
-        { "enabled", item.isEnabled() },
-        { "state", stateName(item.state()) },
+// Builds the value an Out describes, for the Value form of describeMenu.
+class ValueOut {
+public:
+    void beginArray() { m_open.push_back({ Value(Array {}), {} }); }
+    void beginDictionary() { m_open.push_back({ Value(Dictionary {}), {} }); }
+    void key(std::string_view name) { m_open.back().key = name; }
+    void string(std::string_view text) { add(Value(text)); }
+    void integer(std::int64_t number) { add(Value(number)); }
+    void real(double number) { add(Value(number)); }
+    void boolean(bool flag) { add(Value(flag)); }
+    void end()
+    {
+        auto finished = std::move(m_open.back().value);
+        m_open.pop_back();
+        add(std::move(finished));
+    }
+    Value take() { return std::move(m_result); }
+
+private:
+    void add(Value value)
+    {
+        if (m_open.empty()) {
+            m_result = std::move(value);
+            return;
+        }
+        auto& open = m_open.back();
+        if (auto* array = open.value.array())
+            array->push_back(std::move(value));
+        else
+            open.value.dictionary()->insert_or_assign(std::move(open.key), std::move(value));
+    }
+
+    struct Open {
+        Value value;
+        std::string key;
     };
-    if (!item.action().empty())
-        entry["action"] = item.action();
-    if (auto target = item.target())
-        entry["target"] = classNameOf(*target);
-    if (item.image())
-        entry["image"]
-            = Dictionary { { "width", item.image()->size().width }, { "height", item.image()->size().height } };
-    if (!item.keyEquivalent().empty())
-        entry["keyEquivalent"] = item.keyEquivalent();
-    if (item.isHidden())
-        entry["hidden"] = true;
-    if (item.submenu())
-        entry["submenu"] = describeMenu(*item.submenu());
-    return entry;
+    std::vector<Open> m_open;
+    Value m_result;
+};
+
+// The one description of a menu, told to a ValueOut or a BinaryPropertyListBuilder.
+template <typename Out> void describeMenuInto(const NSMenu& menu, Out& out);
+
+template <typename Out> void describeItemInto(const NSMenuItem& item, Out& out)
+{
+    out.beginDictionary();
+    if (item.isSeparatorItem()) {
+        out.key("separator");
+        out.boolean(true);
+        out.end();
+        return;
+    }
+    out.key("title");
+    out.string(item.title());
+    out.key("tag");
+    out.integer(item.tag());
+    out.key("enabled");
+    out.boolean(item.isEnabled());
+    out.key("state");
+    out.string(stateName(item.state()));
+    if (!item.action().empty()) {
+        out.key("action");
+        out.string(item.action());
+    }
+    if (auto target = item.target()) {
+        out.key("target");
+        out.string(classNameOf(*target));
+    }
+    if (auto& image = item.image()) {
+        out.key("image");
+        out.beginDictionary();
+        out.key("width");
+        out.real(image->size().width);
+        out.key("height");
+        out.real(image->size().height);
+        out.end();
+    }
+    if (!item.keyEquivalent().empty()) {
+        out.key("keyEquivalent");
+        out.string(item.keyEquivalent());
+    }
+    if (item.isHidden()) {
+        out.key("hidden");
+        out.boolean(true);
+    }
+    if (auto& submenu = item.submenu()) {
+        out.key("submenu");
+        describeMenuInto(*submenu, out);
+    }
+    out.end();
+}
+
+template <typename Out> void describeMenuInto(const NSMenu& menu, Out& out)
+{
+    out.beginDictionary();
+    out.key("title");
+    out.string(menu.title());
+    out.key("items");
+    out.beginArray();
+    for (auto& item : menu.items())
+        describeItemInto(*item, out);
+    out.end();
+    out.end();
 }
 
 void appendText(const NSMenu& menu, int depth, std::string& text)
@@ -101,15 +190,26 @@ void appendText(const NSMenu& menu, int depth, std::string& text)
 
 Value describeMenu(const NSMenu& menu)
 {
-    Array items;
-    items.reserve(menu.items().size());
-    for (auto& item : menu.items())
-        items.push_back(describeItem(*item));
-    Dictionary described;
-    described.emplace("title", menu.title());
-    described.emplace("items", std::move(items));
-    return described;
+    ValueOut out;
+    describeMenuInto(menu, out);
+    return out.take();
 }
+
+std::size_t describedMenuObjectBound(const NSMenu& menu)
+{
+    // A menu's dictionary, two keys, its title and its item list; an item's dictionary with at most ten
+    // keys and values, and an image's dictionary of two keys and values.
+    constexpr std::size_t kMenuObjects = 5, kItemObjects = 1 + 2 * 10 + 4;
+    std::size_t bound = kMenuObjects;
+    for (auto& item : menu.items()) {
+        bound += kItemObjects;
+        if (auto& submenu = item->submenu())
+            bound += describedMenuObjectBound(*submenu);
+    }
+    return bound;
+}
+
+void describeMenu(const NSMenu& menu, BinaryPropertyListBuilder& builder) { describeMenuInto(menu, builder); }
 
 std::string menuDescriptionText(const NSMenu& menu)
 {

@@ -96,6 +96,14 @@ bool FinderSyncChannel::reply(std::uint64_t id, SessionResult result)
     return write(SessionProtocol::reply(id, std::move(result.value), result.error));
 }
 
+bool FinderSyncChannel::sendFramed(const Data& framed)
+{
+    if (!isOpen())
+        return false;
+    std::lock_guard lock(m_writeMutex);
+    return SessionProtocol::writeFramed(m_fd, framed);
+}
+
 bool FinderSyncChannel::sendEvent(const std::string& event, const Dictionary& payload)
 {
     return write(SessionProtocol::event(event, payload));

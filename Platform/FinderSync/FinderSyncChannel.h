@@ -40,6 +40,8 @@ public:
     void start(Handlers);
     SessionResult request(const std::string& op, const Dictionary& arguments = {}, double timeout = 10);
     bool reply(std::uint64_t id, SessionResult);
+    // Sends a message framed already (SessionProtocol::frameReply).
+    bool sendFramed(const Data& framed);
     bool sendEvent(const std::string& event, const Dictionary& payload);
     bool isOpen() const;
 

@@ -1,5 +1,6 @@
 #include "FinderSyncExtensionHost.h"
 
+#include "BinaryPropertyListBuilder.h"
 #include "CGEvent.h"
 #include "DispatchQueue.h"
 #include "FIFinderSyncController.h"
@@ -7,6 +8,7 @@
 #include "NSEvent.h"
 #include "NSMenuItem.h"
 #include "SessionConnection.h"
+#include "SessionProtocol.h"
 
 #include <filesystem>
 
@@ -71,7 +73,7 @@ void FinderSyncExtensionHost::start(std::function<void()> closed)
             [weakThis](std::uint64_t id, const std::string& op, const Dictionary& arguments) {
                 DispatchQueue::main()->async([weakThis, id, op, arguments] {
                     if (auto self = weakThis.lock())
-                        self->m_channel->reply(id, self->handle(op, arguments));
+                        self->answer(id, op, arguments);
                 });
             },
         .event = nullptr,
@@ -79,6 +81,35 @@ void FinderSyncExtensionHost::start(std::function<void()> closed)
     });
     // The folders the principal object chose while it was made.
     m_channel->sendEvent("directoryURLs", foldersPayload(FIFinderSyncController::defaultController()->directoryURLs()));
+}
+
+void FinderSyncExtensionHost::answer(std::uint64_t id, const std::string& op, const Dictionary& arguments)
+{
+    if (op == "menu") {
+        if (auto failed = makeMenu(arguments)) {
+            m_channel->reply(id, std::move(*failed));
+            return;
+        }
+        // The reply is written straight from the menu; what that cannot write takes the general way.
+        if (auto framed = framedMenuReply(id, *m_lastMenu)) {
+            m_channel->sendFramed(*framed);
+            return;
+        }
+        m_channel->reply(id, describedMenuResult());
+        return;
+    }
+    m_channel->reply(id, handle(op, arguments));
+}
+
+std::optional<Data> FinderSyncExtensionHost::framedMenuReply(std::uint64_t id, const NSMenu& menu)
+{
+    // { "menu": the menu }: its dictionary and key around the menu's own objects.
+    return SessionProtocol::frameReply(id, describedMenuObjectBound(menu) + 2, [&](BinaryPropertyListBuilder& builder) {
+        builder.beginDictionary();
+        builder.key("menu");
+        describeMenu(menu, builder);
+        builder.end();
+    });
 }
 
 SessionResult FinderSyncExtensionHost::handle(const std::string& op, const Dictionary& arguments)
@@ -112,7 +143,7 @@ void FinderSyncExtensionHost::applySelection(const Dictionary& arguments)
     FIFinderSyncController::defaultController()->setSelection(std::move(selection), std::move(target));
 }
 
-SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
+std::optional<SessionResult> FinderSyncExtensionHost::makeMenu(const Dictionary& arguments)
 {
     auto* kind = find(arguments, "kind");
     auto raw = kind ? kind->toInt64() : std::nullopt;
@@ -127,6 +158,18 @@ SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
     m_lastMenu = m_principal->menuForMenuKind(static_cast<FIMenuKind>(*raw));
     if (!m_lastMenu)
         m_lastMenu = makeObject<NSMenu>();
+    return std::nullopt;
+}
+
+SessionResult FinderSyncExtensionHost::menu(const Dictionary& arguments)
+{
+    if (auto failed = makeMenu(arguments))
+        return std::move(*failed);
+    return describedMenuResult();
+}
+
+SessionResult FinderSyncExtensionHost::describedMenuResult() const
+{
     // Moved in whole: a braced list would copy the described menu once more.
     Dictionary reply;
     reply.emplace("menu", describeMenu(*m_lastMenu));

@@ -4,7 +4,9 @@
 #include "FIFinderSyncController.h"
 #include "FinderSyncChannel.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 // The plug-in process's end of the Finder's line: answers the Finder's requests (monitored folders, the
 // menu of a kind for a selection and target, a click on an item of the last menu by its path of titles,
@@ -20,12 +22,21 @@ public:
 
     // The request's answer; runs on the main thread.
     SessionResult handle(const std::string& op, const Dictionary& arguments);
+    // The framed reply to a menu request, written straight from the menu (decoding as the reply holding
+    // { "menu": describeMenu(menu) }); nullopt when the menu holds what that cannot write.
+    static std::optional<Data> framedMenuReply(std::uint64_t id, const NSMenu& menu);
 
     // The monitored folders as the Finder receives them: { "paths": [...] }.
     static Dictionary foldersPayload(const NSURLList&);
 
 private:
+    // Answers a request on the channel: handle's result, the menu's reply written straight from it.
+    void answer(std::uint64_t id, const std::string& op, const Dictionary& arguments);
+    // Builds the menu of a request into m_lastMenu; the failure to answer with, if any.
+    std::optional<SessionResult> makeMenu(const Dictionary& arguments);
     SessionResult menu(const Dictionary& arguments);
+    // { "menu": describeMenu(m_lastMenu) }.
+    SessionResult describedMenuResult() const;
     SessionResult click(const Dictionary& arguments);
     SessionResult toolbar() const;
     static void applySelection(const Dictionary& arguments);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BinaryPropertyListForm.h"
 #include "Value.h"
 
 #include <optional>
@@ -33,17 +34,11 @@ private:
     bool collect(const Value& value, int depth);
     bool collect(const Dictionary& dictionary, int depth);
     bool collectElements(const Dictionary& dictionary, size_t index, int depth);
-    void write(const Object& object);
+    void write(BinaryPropertyListForm::Output& out, const Object& object) const;
     size_t reserveReferences(size_t index, size_t count);
-    void writeReferences(uint8_t type, uint64_t count, const Object& object);
-    void writeMarker(uint8_t type, uint64_t count);
-    void writeInteger(uint64_t value);
-    void writeString(const std::string& text);
-    void writeBigEndian(uint64_t value, size_t size);
 
     std::vector<Object> m_objects;
     std::vector<uint64_t> m_references;
-    Data m_bytes;
     size_t m_referenceSize { 1 };
     // The bytes of the texts and data, for reserving the output at once.
     size_t m_payloadSize { 0 };

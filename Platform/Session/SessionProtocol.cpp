@@ -1,5 +1,6 @@
 #include "SessionProtocol.h"
 
+#include "BinaryPropertyListBuilder.h"
 #include "PlatformPaths.h"
 #include "PropertyList.h"
 
@@ -8,6 +9,21 @@
 
 namespace SessionProtocol {
 
+namespace {
+
+    // Fills in the length header of a framed message; false when its body is over the limit.
+    bool setLength(Data& framed)
+    {
+        auto size = framed.size() - kHeaderSize;
+        if (size > kMaximumMessageSize)
+            return false;
+        for (std::size_t i = 0; i < kHeaderSize; ++i)
+            framed[i] = static_cast<std::uint8_t>(size >> (8 * (kHeaderSize - 1 - i)));
+        return true;
+    }
+
+} // namespace
+
 std::optional<Data> frame(const Dictionary& message)
 {
     auto body = PropertyList::encode(message, PropertyList::Format::Binary);
@@ -15,10 +31,26 @@ std::optional<Data> frame(const Dictionary& message)
         return std::nullopt;
     Data framed;
     framed.reserve(kHeaderSize + body->size());
-    auto size = static_cast<std::uint32_t>(body->size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        framed.push_back(static_cast<std::uint8_t>(size >> shift));
+    framed.resize(kHeaderSize);
     framed.insert(framed.end(), body->begin(), body->end());
+    setLength(framed);
+    return framed;
+}
+
+std::optional<Data> frameReply(
+    std::uint64_t id, std::size_t resultObjects, const std::function<void(BinaryPropertyListBuilder&)>& writeResult)
+{
+    // The message, its two keys and the id around the result.
+    BinaryPropertyListBuilder builder(resultObjects + 4, kHeaderSize);
+    builder.beginDictionary();
+    builder.key("id");
+    builder.value(Value(id));
+    builder.key("result");
+    writeResult(builder);
+    builder.end();
+    auto framed = builder.finish();
+    if (!framed || !setLength(*framed))
+        return std::nullopt;
     return framed;
 }
 
@@ -64,11 +96,14 @@ std::string lockPath() { return PlatformPaths::runtimeDirectory() + "/platform-s
 bool writeFrame(int fd, const Dictionary& message)
 {
     auto bytes = frame(message);
-    if (!bytes)
-        return false;
+    return bytes && writeFramed(fd, *bytes);
+}
+
+bool writeFramed(int fd, const Data& bytes)
+{
     std::size_t written = 0;
-    while (written < bytes->size()) {
-        auto count = ::send(fd, bytes->data() + written, bytes->size() - written, MSG_NOSIGNAL);
+    while (written < bytes.size()) {
+        auto count = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)

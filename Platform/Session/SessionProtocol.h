@@ -2,8 +2,11 @@
 
 #include "Value.h"
 
+class BinaryPropertyListBuilder;
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,9 +22,16 @@ constexpr std::size_t kMaximumMessageSize = 16 * 1024 * 1024;
 
 // The framed bytes of a message; nullopt when it cannot be encoded or is over the limit.
 std::optional<Data> frame(const Dictionary& message);
+// The framed reply { "id": id, "result": ... } whose result `writeResult` describes straight into the binary
+// form, in at most `resultObjects` objects: it decodes as frame(reply(id, result, "")) does, with no value
+// tree in between. nullopt when the result cannot be written so or the message is over the limit.
+std::optional<Data> frameReply(
+    std::uint64_t id, std::size_t resultObjects, const std::function<void(BinaryPropertyListBuilder&)>& writeResult);
 // Sends the framed message on a stream socket, all of it (retrying interrupted and partial sends, never
 // raising SIGPIPE); false when it cannot be framed or the peer is gone. Callers serialise their writes.
 bool writeFrame(int fd, const Dictionary& message);
+// The same for a message framed already.
+bool writeFramed(int fd, const Data& framed);
 
 enum class ParseStatus { Incomplete, Message, Malformed };
 struct Parsed {

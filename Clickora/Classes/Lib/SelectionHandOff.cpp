@@ -1,13 +1,18 @@
 #include "SelectionHandOff.h"
 
 #include "Clock.h"
+#include "DispatchQueue.h"
 #include "QZLog.h"
 #include "QZUserDefaults.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fmt/format.h>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -30,6 +35,24 @@ bool isExpired(const std::string& token, double now)
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), stored);
     return error != std::errc() || end == token.data() + token.size() || *end != '-'
         || now - static_cast<double>(stored) > kPendingLifetime;
+}
+
+// The tokens this process took, by group suite, until their entries are gone from its file.
+struct TakenTokens {
+    std::mutex mutex;
+    std::map<std::shared_ptr<NSUserDefaults>, std::set<std::string>> bySuite;
+};
+
+TakenTokens& takenTokens()
+{
+    static TakenTokens taken;
+    return taken;
+}
+
+bool holdsAny(const std::shared_ptr<const Value>& pending, const std::set<std::string>& tokens)
+{
+    auto* entries = pending ? pending->dictionary() : nullptr;
+    return entries && std::any_of(tokens.begin(), tokens.end(), [&](auto& token) { return entries->count(token); });
 }
 
 } // namespace
@@ -75,23 +98,30 @@ std::optional<std::vector<std::string>> SelectionHandOff::take(const std::string
 {
     auto group = QZUserDefaults::shared().groupDefaults();
     std::optional<Value> entry;
-    bool removed = group && group->updateObject(kSelectedUrlsKey, [&](const std::optional<Value>& current) {
-        if (!current || !current->dictionary())
-            return current;
-        auto pending = *current->dictionary();
-        auto found = pending.find(token);
-        if (found == pending.end())
-            return current;
-        entry = std::move(found->second);
-        pending.erase(found);
-        return pending.empty() ? std::nullopt : std::optional<Value>(Value(std::move(pending)));
-    });
+    if (group) {
+        auto& taken = takenTokens();
+        std::lock_guard lock(taken.mutex);
+        auto& tokens = taken.bySuite[group];
+        if (!tokens.count(token)) {
+            auto pending = group->sharedObjectForKey(kSelectedUrlsKey);
+            if (auto* entries = pending ? pending->dictionary() : nullptr) {
+                if (auto found = entries->find(token); found != entries->end()) {
+                    entry = found->second;
+                    tokens.insert(token);
+                }
+            }
+        }
+        if (tokens.empty())
+            taken.bySuite.erase(group);
+    }
     if (!entry) {
         QZLOG("❌ 找不到这次点击的选中文件，没有执行: selection=" + token);
         return std::nullopt;
     }
-    if (!removed)
-        QZLOG("❌ 无法删除已读取的选中文件: selection=" + token);
+    // Off the click's path; whichever removal runs first removes every entry taken by then.
+    DispatchQueue::global(DispatchQoS::Utility)->asyncAfter(DispatchTime::now() + kRemovalDelay, [] {
+        removeTakenEntries();
+    });
 
     std::vector<std::string> paths;
     auto* list = entry->array();
@@ -113,4 +143,43 @@ std::optional<std::vector<std::string>> SelectionHandOff::take(const std::string
         return !usable;
     });
     return paths;
+}
+
+bool SelectionHandOff::removeTakenEntries()
+{
+    auto& taken = takenTokens();
+    std::map<std::shared_ptr<NSUserDefaults>, std::set<std::string>> removing;
+    {
+        std::lock_guard lock(taken.mutex);
+        removing = taken.bySuite;
+    }
+    bool removedAll = true;
+    for (auto& [group, tokens] : removing) {
+        // A file that holds none of them any more (expired, or gone with its folder) is left unwritten.
+        bool removed = !holdsAny(group->sharedObjectForKey(kSelectedUrlsKey), tokens)
+            || group->updateObject(kSelectedUrlsKey, [&](const std::optional<Value>& current) {
+                   if (!current || !current->dictionary())
+                       return current;
+                   auto pending = *current->dictionary();
+                   for (auto& token : tokens)
+                       pending.erase(token);
+                   if (pending.size() == current->dictionary()->size())
+                       return current;
+                   return pending.empty() ? std::nullopt : std::optional<Value>(Value(std::move(pending)));
+               });
+        if (!removed) {
+            QZLOG("❌ 无法删除已读取的选中文件: selection=" + fmt::format("{}", fmt::join(tokens, ",")));
+            removedAll = false;
+            continue;
+        }
+        std::lock_guard lock(taken.mutex);
+        auto remaining = taken.bySuite.find(group);
+        if (remaining == taken.bySuite.end())
+            continue;
+        for (auto& token : tokens)
+            remaining->second.erase(token);
+        if (remaining->second.empty())
+            taken.bySuite.erase(remaining);
+    }
+    return removedAll;
 }

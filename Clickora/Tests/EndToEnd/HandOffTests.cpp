@@ -93,5 +93,5 @@ TEST_F(EndToEndTest, AURLThatStartsTheApplicationIsCarriedOutOnceItHasLoaded)
     ASSERT_TRUE(waitUntil([&] { return pasteboardString() == std::string("report\nnotes.final"); }))
         << applicationLog();
     EXPECT_EQ(applicationPid(), pid);
-    EXPECT_FALSE(storedSelection().has_value());
+    EXPECT_TRUE(waitUntil([&] { return !storedSelection(); }));
 }

@@ -3,11 +3,13 @@
 #include "EndToEndTest.h"
 
 #include "BinaryPropertyListWriter.h"
+#include "NSPasteboard.h"
 #include "NSUserDefaults.h"
 #include "Value.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -133,6 +135,46 @@ TEST_F(EndToEndTest, AClickOnAFullDiskOpensNothingAudiblyAndTheNextClickWorks)
     fs::remove(filler);
     ASSERT_TRUE(click("items", { "c.txt" }, { "Copy Path" }).ok());
     EXPECT_TRUE(waitUntil([&] { return pasteboardString() == c; })) << applicationLog();
+}
+
+TEST_F(EndToEndTest, AnApplicationKilledBeforeItRemovedATakenSelectionLosesNothingAndRepeatsNothing)
+{
+    auto a = makeFile("a.txt");
+    auto b = makeFile("b.txt");
+    ASSERT_TRUE(click("items", { "a.txt" }, { "Copy Path" }).ok());
+    ASSERT_TRUE(waitUntil([&] { return pasteboardString() == a; })) << applicationLog();
+    EXPECT_TRUE(waitUntil([&] { return !storedSelection(); })) << "a taken selection leaves the file";
+
+    // The suite's lock held here keeps the application from removing the entry it takes before it is killed.
+    auto url = handOff(
+        fmt::format("Clickora://finderSync?type=5&index={}", *toolboxIndex("Copy Path")), Value(Array { Value(b) }));
+    auto token = url.substr(url.rfind('=') + 1);
+    int lock = ::open((groupSuite()->path() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ASSERT_TRUE(openURL(url));
+    EXPECT_TRUE(waitUntil([&] { return pasteboardString() == b; })) << applicationLog();
+    auto pid = applicationPid();
+    ASSERT_TRUE(pid);
+    ::kill(*pid, SIGKILL);
+    EXPECT_TRUE(waitUntil([&] { return !applicationPid(); }));
+    ::close(lock);
+    auto left = storedSelection();
+    ASSERT_TRUE(left && left->dictionary());
+    EXPECT_EQ(left->dictionary()->size(), 1u);
+    EXPECT_TRUE(left->dictionary()->count(token));
+
+    // The next click starts the application again, which acts on that click alone: each click changes the
+    // pasteboard as much as the one before. The entry left behind waits for its expiry.
+    auto pasteboard = NSPasteboard::generalPasteboard();
+    auto before = pasteboard->changeCount();
+    ASSERT_TRUE(click("items", { "a.txt" }, { "Copy Path" }).ok());
+    ASSERT_TRUE(waitUntil([&] { return pasteboardString() == a; })) << applicationLog();
+    auto afterFirst = pasteboard->changeCount();
+    ASSERT_TRUE(click("items", { "b.txt" }, { "Copy Path" }).ok());
+    ASSERT_TRUE(waitUntil([&] { return pasteboardString() == b; })) << applicationLog();
+    EXPECT_EQ(pasteboard->changeCount() - afterFirst, afterFirst - before);
+    EXPECT_TRUE(waitUntil([&] { return storedSelection() == left; })) << applicationLog();
 }
 
 TEST_F(EndToEndTest, SelectionPathsThatAreNotAbsoluteOrHoldNulAreDropped)

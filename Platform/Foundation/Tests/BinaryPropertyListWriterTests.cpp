@@ -1,8 +1,11 @@
+#include "BinaryPropertyListBuilder.h"
 #include "BinaryPropertyListReader.h"
 #include "BinaryPropertyListWriter.h"
 #include "PropertyList.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <plist/plist.h>
 
 namespace {
@@ -148,3 +151,119 @@ TEST(BinaryPropertyListWriter, EncodesADictionaryAsTheValueHoldingIt)
 }
 
 } // namespace
+
+TEST(BinaryPropertyListBuilder, DescribedValuesReadAsTheWritersBytesDo)
+{
+    struct Case {
+        const char* name;
+        Value value;
+    };
+    Array manyObjects; // more than 255 objects: two-byte references
+    Array sharingKeys; // one key object for every dictionary
+    for (int index = 0; index < 400; ++index) {
+        manyObjects.emplace_back(index);
+        sharingKeys.emplace_back(Dictionary { { "name", Value("item") }, { "index", Value(index) } });
+    }
+    Array texts;
+    for (auto* text : { "\xE9t\xE9.txt", "caf\xC3", "x\xFF\xFE", "\xED\xB2\x80", "\xF0\x9F\x98\x80\xE9",
+             "exactly fourteen", "fifteen chars!!", "" })
+        texts.emplace_back(Dictionary { { text, Value(text) } });
+    std::vector<Case> cases {
+        { "nested settings", sampleValue() },
+        { "a bare string at the top", Value("top") },
+        { "a bare number at the top", Value(-1) },
+        { "many objects", Value(manyObjects) },
+        { "dictionaries sharing keys", Value(sharingKeys) },
+        { "offsets beyond 64 KiB", Value(Array { Value(Data(70000, 0x5A)), Value("after"), Value(1) }) },
+        { "texts with any bytes, as keys and values", Value(texts) },
+        { "edge values",
+            Value(Array { Value(std::numeric_limits<uint64_t>::max()), Value(Date { 1.0000004 }),
+                Value(std::numeric_limits<int64_t>::min()), Value(Date { 700000000.25 }) }) },
+    };
+    for (auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        BinaryPropertyListBuilder builder(100000, 4);
+        builder.value(value);
+        auto bytes = builder.finish();
+        ASSERT_TRUE(bytes);
+        ASSERT_GT(bytes->size(), 4u);
+        EXPECT_EQ(Data(bytes->begin(), bytes->begin() + 4), Data(4, 0)) << "the prefix is left to the caller";
+        Data list(bytes->begin() + 4, bytes->end());
+        auto written = BinaryPropertyListWriter::encode(value);
+        ASSERT_TRUE(written);
+        auto expected = PropertyList::decode(*written);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(PropertyList::decode(list), expected);
+        EXPECT_EQ(libraryReading(list), libraryReading(*written));
+        std::string_view view(reinterpret_cast<const char*>(list.data()), list.size());
+        EXPECT_EQ(BinaryPropertyListReader(view).read(), expected) << "our reader, without the library";
+    }
+}
+
+TEST(BinaryPropertyListBuilder, FailsWhatEncodeRefusesAndWhatIsOutOfPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BinaryPropertyListBuilder&)> describe;
+    };
+    const Case cases[] = {
+        { "a text holding NUL", [](auto& b) { b.string(std::string("a\0b", 3)); } },
+        { "a long text holding NUL", [](auto& b) { b.string(std::string(20, 'a') + std::string(1, '\0')); } },
+        { "a key holding NUL",
+            [](auto& b) {
+                b.beginDictionary();
+                b.key(std::string("k\0", 2));
+                b.integer(1);
+                b.end();
+            } },
+        { "null", [](auto& b) { b.value(Value()); } },
+        { "an object", [](auto& b) { b.value(Value(makeObject<NSObject>())); } },
+        { "a date out of range", [](auto& b) { b.value(Value(Date { 1e12 })); } },
+        { "a value where a key belongs",
+            [](auto& b) {
+                b.beginDictionary();
+                b.string("key?");
+                b.end();
+            } },
+        { "a key in an array",
+            [](auto& b) {
+                b.beginArray();
+                b.key("key");
+                b.end();
+            } },
+        { "a key without its value",
+            [](auto& b) {
+                b.beginDictionary();
+                b.key("key");
+                b.end();
+            } },
+        { "a container as a key",
+            [](auto& b) {
+                b.beginDictionary();
+                b.beginArray();
+                b.end();
+                b.end();
+            } },
+        { "an end with nothing open", [](auto& b) { b.end(); } },
+        { "a container left open", [](auto& b) { b.beginArray(); } },
+        { "nothing", [](auto&) {} },
+        { "two top objects",
+            [](auto& b) {
+                b.integer(1);
+                b.integer(2);
+            } },
+        { "more objects than announced",
+            [](auto& b) {
+                b.beginArray();
+                for (int i = 0; i < 10; ++i)
+                    b.integer(i);
+                b.end();
+            } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryPropertyListBuilder builder(8);
+        c.describe(builder);
+        EXPECT_FALSE(builder.finish());
+    }
+}

@@ -9,6 +9,7 @@
 #include "QZFileAccess.h"
 #include "QZTelemetry.h"
 #include "QZUserDefaults.h"
+#include "SelectionHandOff.h"
 #include "SettingWindowController.h"
 #include "StatusManager.h"
 #include "__QZLog.h"
@@ -70,3 +71,8 @@ bool AppDelegate::applicationShouldHandleReopen(NSApplication&, bool)
 }
 
 void AppDelegate::showSetting(const NSObjectRef&) { applicationShouldHandleReopen(*NSApp(), true); }
+
+void AppDelegate::applicationWillTerminate(const std::shared_ptr<NSNotification>&)
+{
+    SelectionHandOff::removeTakenEntries();
+}

@@ -25,7 +25,8 @@ public:
     bool applicationShouldHandleReopen(NSApplication&, bool hasVisibleWindows) override;
     // The same as reopen.
     void showSetting(const NSObjectRef& sender);
-    void applicationWillTerminate(const std::shared_ptr<NSNotification>&) override { }
+    // Removes the selections of the clicks carried out from the group suite at once.
+    void applicationWillTerminate(const std::shared_ptr<NSNotification>&) override;
     bool applicationSupportsSecureRestorableState(NSApplication&) const { return true; }
 
 private:
