@@ -221,12 +221,6 @@ BENCHMARK(ClickFromColdStart)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[samples.size() / 2];
-}
-
 // The distinct shared objects in a running process's maps (the dynamic loader included): files named *.so or
 // *.so.<version>.
 std::set<std::string> sharedObjectsOf(pid_t pid)
