@@ -138,8 +138,21 @@ void NSApplication::receiveSessionEvents()
     }));
     m_sessionListeners.push_back(Session::addListener(
         "globalEvent", [keyEvent](const Dictionary& payload) { NSEvent::deliverGlobalEvent(keyEvent(payload)); }));
+    // A session started afresh learns again whether the application is in the Dock.
+    m_sessionListeners.push_back(Session::addListener("sessionReconnected", [weakThis](const Dictionary&) {
+        if (auto application = weakThis.lock())
+            application->tellSessionActivationPolicy();
+    }));
     m_windowServer = WindowServerLink::make();
     m_windowServer->setNeedsUpdate();
+    tellSessionActivationPolicy();
+}
+
+// Only an application that runs its loop is one of the session's running applications.
+void NSApplication::tellSessionActivationPolicy()
+{
+    if (m_windowServer)
+        Session::send("setActivationPolicy", { { "policy", Value(static_cast<std::int64_t>(m_activationPolicy)) } });
 }
 
 void NSApplication::reopen()
@@ -217,6 +230,7 @@ void NSApplication::openURLs(const std::vector<std::shared_ptr<NSURL>>& urls)
 bool NSApplication::setActivationPolicy(NSApplicationActivationPolicy policy)
 {
     m_activationPolicy = policy;
+    tellSessionActivationPolicy();
     if (policy == NSApplicationActivationPolicy::prohibited && m_active)
         deactivate();
     return true;

@@ -163,6 +163,7 @@ private:
     std::vector<std::shared_ptr<void>> m_sessionListeners;
     // The session's side of the windows, from the start of the session's events on.
     std::shared_ptr<WindowServerLink> m_windowServer;
+    void tellSessionActivationPolicy();
 };
 
 // The shared application.

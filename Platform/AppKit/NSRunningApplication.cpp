@@ -23,6 +23,8 @@ NSRunningApplication::NSRunningApplication(const Dictionary& description)
         m_bundleURL = NSURL::fileURLWithPath(*path, true);
     if (auto found = description.find("active"); found != description.end())
         m_active = found->second.toBool().value_or(false);
+    if (auto found = description.find("activationPolicy"); found != description.end())
+        m_activationPolicy = found->second.toInt64().value_or(0);
 }
 
 std::vector<std::shared_ptr<NSRunningApplication>> NSRunningApplication::runningApplicationsWithBundleIdentifier(

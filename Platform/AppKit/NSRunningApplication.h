@@ -13,7 +13,8 @@
 // not updated later; ask again for fresh state. Any thread.
 class NSRunningApplication : public NSObject {
 public:
-    // The application as the session describes it ("pid", "bundleIdentifier", "name", "bundlePath", "active").
+    // The application as the session describes it ("pid", "bundleIdentifier", "name", "bundlePath", "active",
+    // "activationPolicy").
     explicit NSRunningApplication(const Dictionary& description);
 
     static std::vector<std::shared_ptr<NSRunningApplication>> runningApplicationsWithBundleIdentifier(
@@ -28,6 +29,8 @@ public:
     // The bundle's executable file; nullptr without a bundle.
     std::shared_ptr<NSURL> executableURL() const;
     bool isActive() const { return m_active; }
+    // Whether it shows in the Dock (NSApplicationActivationPolicy's values: 0 regular, 1 accessory, 2 prohibited).
+    std::int64_t activationPolicy() const { return m_activationPolicy; }
 
     // Makes the application the frontmost one; false when it no longer runs.
     bool activate();
@@ -38,4 +41,5 @@ private:
     std::optional<std::string> m_localizedName;
     std::shared_ptr<NSURL> m_bundleURL;
     bool m_active { false };
+    std::int64_t m_activationPolicy { 0 };
 };

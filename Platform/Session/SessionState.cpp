@@ -147,6 +147,7 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "registerRunning", &SessionState::registerRunning },
         { "unregisterRunning", &SessionState::unregisterRunning },
         { "runningApplications", &SessionState::runningApplications },
+        { "setActivationPolicy", &SessionState::setActivationPolicy },
         { "activate", &SessionState::activate },
         { "openURL", &SessionState::openURL },
         { "launchApplication", &SessionState::launchApplication },
@@ -466,9 +467,24 @@ SessionResult SessionState::runningApplications(std::uint64_t, const Dictionary&
     for (auto& running : m_running) {
         result.push_back(Value(Dictionary { { "pid", Value(std::int64_t(running.pid)) },
             { "bundleIdentifier", Value(running.bundleIdentifier) }, { "name", Value(running.name) },
-            { "bundlePath", Value(running.bundlePath) }, { "active", Value(running.pid == m_frontmost) } }));
+            { "bundlePath", Value(running.bundlePath) }, { "active", Value(running.pid == m_frontmost) },
+            { "activationPolicy", Value(running.activationPolicy) } }));
     }
     return { Value(result), {} };
+}
+
+// The caller's own running application only.
+SessionResult SessionState::setActivationPolicy(std::uint64_t connection, const Dictionary& arguments)
+{
+    auto policy = integer(arguments, "policy");
+    if (!policy || *policy < 0 || *policy > 2)
+        return SessionResult::failure("unknownPolicy");
+    auto running
+        = std::find_if(m_running.begin(), m_running.end(), [&](auto& r) { return r.connection == connection; });
+    if (running == m_running.end())
+        return SessionResult::failure("notRunning");
+    running->activationPolicy = *policy;
+    return {};
 }
 
 SessionResult SessionState::activate(std::uint64_t connection, const Dictionary& arguments)

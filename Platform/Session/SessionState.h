@@ -82,6 +82,8 @@ private:
         std::string bundleIdentifier;
         std::string name;
         std::string bundlePath;
+        // As the application set it: 0 regular (in the Dock), 1 accessory, 2 prohibited.
+        std::int64_t activationPolicy { 0 };
     };
     struct PendingLaunch {
         std::string bundleIdentifier;
@@ -151,6 +153,7 @@ private:
     SessionResult registerRunning(std::uint64_t, const Dictionary&);
     SessionResult unregisterRunning(std::uint64_t, const Dictionary&);
     SessionResult runningApplications(std::uint64_t, const Dictionary&);
+    SessionResult setActivationPolicy(std::uint64_t, const Dictionary&);
     SessionResult activate(std::uint64_t, const Dictionary&);
     SessionResult openURL(std::uint64_t, const Dictionary&);
     SessionResult launchApplication(std::uint64_t, const Dictionary&);

@@ -112,6 +112,19 @@ protected:
         }
         return result;
     }
+    // The running application's activation policy as the session lists it (0 in the Dock, 1 not).
+    std::optional<std::int64_t> dockPolicy()
+    {
+        auto pid = applicationPid();
+        auto list = request("runningApplications");
+        for (auto& entry : list.value.array() ? *list.value.array() : Array {}) {
+            auto* entryPid = entry.find("pid");
+            auto* policy = entry.find("activationPolicy");
+            if (pid && entryPid && policy && entryPid->toInt64() == std::optional<std::int64_t>(*pid))
+                return policy->toInt64();
+        }
+        return std::nullopt;
+    }
     std::string folder(const std::string& name)
     {
         auto path = home() + "/" + name;
@@ -286,10 +299,12 @@ TEST_F(SettingsWindowRoadTest, EverySidebarEntryThenCloseLeavesTheApplicationRun
     auto window = openSettings();
     ASSERT_TRUE(window);
     auto pid = applicationPid();
+    EXPECT_TRUE(waitUntil([&] { return dockPolicy() == 0; })) << "in the Dock while the window shows";
     for (auto& page : kPages)
         EXPECT_TRUE(switchTo(*window, page)) << page << "\n" << described(*window);
     ASSERT_TRUE(clickElement(*window, "AXButton", "close"));
     EXPECT_TRUE(waitUntil([&] { return !waitForApplicationWindow("", 0.1); })) << "the window left the screen";
+    EXPECT_TRUE(waitUntil([&] { return dockPolicy() == 1; })) << "out of the Dock once it closed";
     EXPECT_EQ(applicationPid(), pid) << applicationLog();
     // It still carries clicks out, and shows the window again when opened again.
     EXPECT_TRUE(copyPathThroughHandOff(makeFile("notes.txt"))) << applicationLog();

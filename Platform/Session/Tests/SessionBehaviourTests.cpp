@@ -266,6 +266,13 @@ TYPED_TEST(SessionBehaviour, AnApplicationThatLeavesIsDropped)
         ASSERT_EQ(running.array()->size(), 1u);
         EXPECT_EQ(*running.array()->front().find("name"), Value("Tool"));
         EXPECT_EQ(*running.array()->front().find("active"), Value(true));
+        EXPECT_EQ(*running.array()->front().find("activationPolicy"), Value(std::int64_t(0)));
+        // Only its own application's policy, and only the three known ones.
+        ASSERT_TRUE(application("setActivationPolicy", { { "policy", Value(std::int64_t(1)) } }).ok());
+        EXPECT_EQ(observer("setActivationPolicy", { { "policy", Value(std::int64_t(2)) } }).error, "notRunning");
+        EXPECT_EQ(application("setActivationPolicy", { { "policy", Value(std::int64_t(3)) } }).error, "unknownPolicy");
+        running = observer("runningApplications").value;
+        EXPECT_EQ(*running.array()->front().find("activationPolicy"), Value(std::int64_t(1)));
     }
     EXPECT_TRUE(eventually([&] { return observer("runningApplications").value.array()->empty(); }));
     EXPECT_EQ(observer("activate").error, "noSuchProcess");
