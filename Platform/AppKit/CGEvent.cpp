@@ -3,11 +3,16 @@
 #include "Session.h"
 
 namespace {
+
+// The points of one line of a scroll wheel.
+constexpr std::int64_t kScrollLinePoints = 10;
+
 std::int64_t integer(const Dictionary& form, const char* key)
 {
     auto found = form.find(key);
     return found == form.end() ? 0 : found->second.toInt64().value_or(0);
 }
+
 } // namespace
 
 CGEvent::CGEvent(const Dictionary& form)
@@ -16,8 +21,14 @@ CGEvent::CGEvent(const Dictionary& form)
     , button(integer(form, "button"))
     , clickState(integer(form, "clickState"))
     , sourcePid(integer(form, "sourcePid"))
+    , scrollDeltaAxis1(integer(form, "scrollDeltaAxis1"))
+    , scrollDeltaAxis2(integer(form, "scrollDeltaAxis2"))
+    , scrollPointDeltaAxis1(integer(form, "scrollPointDeltaAxis1"))
+    , scrollPointDeltaAxis2(integer(form, "scrollPointDeltaAxis2"))
     , subtype(integer(form, "subtype"))
 {
+    if (auto found = form.find("scrollIsContinuous"); found != form.end())
+        scrollIsContinuous = found->second.toBool().value_or(false);
     if (auto found = form.find("timestamp"); found != form.end())
         timestamp = found->second.toDouble().value_or(0);
     if (auto found = form.find("pressure"); found != form.end())
@@ -45,12 +56,34 @@ CGEvent::CGEvent(const Dictionary& form)
     }
 }
 
+std::shared_ptr<CGEvent> CGEvent::scrollWheel(
+    CGPoint location, CGScrollEventUnit units, std::int32_t vertical, std::int32_t horizontal)
+{
+    auto event = std::make_shared<CGEvent>();
+    event->type = kCGEventScrollWheel;
+    event->location = location;
+    bool lines = units == kCGScrollEventUnitLine;
+    event->scrollIsContinuous = !lines;
+    event->scrollDeltaAxis1 = lines ? vertical : vertical / kScrollLinePoints;
+    event->scrollDeltaAxis2 = lines ? horizontal : horizontal / kScrollLinePoints;
+    event->scrollPointDeltaAxis1 = lines ? std::int64_t(vertical) * kScrollLinePoints : vertical;
+    event->scrollPointDeltaAxis2 = lines ? std::int64_t(horizontal) * kScrollLinePoints : horizontal;
+    return event;
+}
+
 Dictionary CGEvent::sessionForm() const
 {
     Dictionary form { { "type", Value(std::int64_t(type)) }, { "flags", Value(std::uint64_t(flags)) },
         { "location", Value(Dictionary { { "X", Value(location.x) }, { "Y", Value(location.y) } }) },
         { "keyCode", Value(keyCode) }, { "button", Value(button) }, { "clickState", Value(clickState) },
         { "sourcePid", Value(sourcePid) } };
+    if (type == kCGEventScrollWheel) {
+        form["scrollDeltaAxis1"] = Value(scrollDeltaAxis1);
+        form["scrollDeltaAxis2"] = Value(scrollDeltaAxis2);
+        form["scrollPointDeltaAxis1"] = Value(scrollPointDeltaAxis1);
+        form["scrollPointDeltaAxis2"] = Value(scrollPointDeltaAxis2);
+        form["scrollIsContinuous"] = Value(scrollIsContinuous);
+    }
     if (type == kCGEventGesture) {
         Array list;
         for (auto& touch : touches)
@@ -95,6 +128,13 @@ CGEventRef CGEventCreateMouseEvent(CGEventSourceRef, CGEventType type, CGPoint l
     return event;
 }
 
+CGEventRef CGEventCreateScrollWheelEvent(CGEventSourceRef source, CGScrollEventUnit units, std::uint32_t wheelCount,
+    std::int32_t wheel1, std::int32_t wheel2)
+{
+    auto location = CGEventCreate(source)->location;
+    return CGEvent::scrollWheel(location, units, wheelCount >= 1 ? wheel1 : 0, wheelCount >= 2 ? wheel2 : 0);
+}
+
 CGEventRef CGEventCreateCopy(const CGEventRef& event)
 {
     return event ? std::make_shared<CGEvent>(event->sessionForm()) : nullptr;
@@ -132,6 +172,16 @@ std::int64_t CGEventGetIntegerValueField(const CGEventRef& event, CGEventField f
         return event->keyCode;
     case kCGEventSourceUnixProcessID:
         return event->sourcePid;
+    case kCGScrollWheelEventDeltaAxis1:
+        return event->scrollDeltaAxis1;
+    case kCGScrollWheelEventDeltaAxis2:
+        return event->scrollDeltaAxis2;
+    case kCGScrollWheelEventPointDeltaAxis1:
+        return event->scrollPointDeltaAxis1;
+    case kCGScrollWheelEventPointDeltaAxis2:
+        return event->scrollPointDeltaAxis2;
+    case kCGScrollWheelEventIsContinuous:
+        return event->scrollIsContinuous ? 1 : 0;
     }
     return 0;
 }
@@ -152,6 +202,21 @@ void CGEventSetIntegerValueField(const CGEventRef& event, CGEventField field, st
         break;
     case kCGEventSourceUnixProcessID:
         event->sourcePid = value;
+        break;
+    case kCGScrollWheelEventDeltaAxis1:
+        event->scrollDeltaAxis1 = value;
+        break;
+    case kCGScrollWheelEventDeltaAxis2:
+        event->scrollDeltaAxis2 = value;
+        break;
+    case kCGScrollWheelEventPointDeltaAxis1:
+        event->scrollPointDeltaAxis1 = value;
+        break;
+    case kCGScrollWheelEventPointDeltaAxis2:
+        event->scrollPointDeltaAxis2 = value;
+        break;
+    case kCGScrollWheelEventIsContinuous:
+        event->scrollIsContinuous = value != 0;
         break;
     }
 }
