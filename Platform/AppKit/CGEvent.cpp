@@ -159,66 +159,54 @@ void CGEventSetLocation(const CGEventRef& event, CGPoint location)
         event->location = location;
 }
 
+namespace {
+
+// The member that holds an integer field; nullptr for the continuity flag and unknown fields.
+std::int64_t CGEvent::*integerMember(CGEventField field)
+{
+    switch (field) {
+    case kCGMouseEventClickState:
+        return &CGEvent::clickState;
+    case kCGMouseEventButtonNumber:
+        return &CGEvent::button;
+    case kCGKeyboardEventKeycode:
+        return &CGEvent::keyCode;
+    case kCGEventSourceUnixProcessID:
+        return &CGEvent::sourcePid;
+    case kCGScrollWheelEventDeltaAxis1:
+        return &CGEvent::scrollDeltaAxis1;
+    case kCGScrollWheelEventDeltaAxis2:
+        return &CGEvent::scrollDeltaAxis2;
+    case kCGScrollWheelEventPointDeltaAxis1:
+        return &CGEvent::scrollPointDeltaAxis1;
+    case kCGScrollWheelEventPointDeltaAxis2:
+        return &CGEvent::scrollPointDeltaAxis2;
+    case kCGScrollWheelEventIsContinuous:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::int64_t CGEventGetIntegerValueField(const CGEventRef& event, CGEventField field)
 {
     if (!event)
         return 0;
-    switch (field) {
-    case kCGMouseEventClickState:
-        return event->clickState;
-    case kCGMouseEventButtonNumber:
-        return event->button;
-    case kCGKeyboardEventKeycode:
-        return event->keyCode;
-    case kCGEventSourceUnixProcessID:
-        return event->sourcePid;
-    case kCGScrollWheelEventDeltaAxis1:
-        return event->scrollDeltaAxis1;
-    case kCGScrollWheelEventDeltaAxis2:
-        return event->scrollDeltaAxis2;
-    case kCGScrollWheelEventPointDeltaAxis1:
-        return event->scrollPointDeltaAxis1;
-    case kCGScrollWheelEventPointDeltaAxis2:
-        return event->scrollPointDeltaAxis2;
-    case kCGScrollWheelEventIsContinuous:
+    if (field == kCGScrollWheelEventIsContinuous)
         return event->scrollIsContinuous ? 1 : 0;
-    }
-    return 0;
+    auto member = integerMember(field);
+    return member ? (*event).*member : 0;
 }
 
 void CGEventSetIntegerValueField(const CGEventRef& event, CGEventField field, std::int64_t value)
 {
     if (!event)
         return;
-    switch (field) {
-    case kCGMouseEventClickState:
-        event->clickState = value;
-        break;
-    case kCGMouseEventButtonNumber:
-        event->button = value;
-        break;
-    case kCGKeyboardEventKeycode:
-        event->keyCode = value;
-        break;
-    case kCGEventSourceUnixProcessID:
-        event->sourcePid = value;
-        break;
-    case kCGScrollWheelEventDeltaAxis1:
-        event->scrollDeltaAxis1 = value;
-        break;
-    case kCGScrollWheelEventDeltaAxis2:
-        event->scrollDeltaAxis2 = value;
-        break;
-    case kCGScrollWheelEventPointDeltaAxis1:
-        event->scrollPointDeltaAxis1 = value;
-        break;
-    case kCGScrollWheelEventPointDeltaAxis2:
-        event->scrollPointDeltaAxis2 = value;
-        break;
-    case kCGScrollWheelEventIsContinuous:
+    if (field == kCGScrollWheelEventIsContinuous)
         event->scrollIsContinuous = value != 0;
-        break;
-    }
+    else if (auto member = integerMember(field))
+        (*event).*member = value;
 }
 
 void CGEventPost(CGEventTapLocation, const CGEventRef& event)

@@ -487,30 +487,34 @@ bool EndToEndTest::uncover(const ScreenWindow& window, CGPoint point)
     return waitUntil([&] { return !covered(point); });
 }
 
+std::optional<CGPoint> EndToEndTest::reachableCentre(
+    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, bool enabled)
+{
+    auto element = waitForElement(window, role, label, row, [&](auto& e) { return e.enabled || !enabled; });
+    if (!element)
+        return std::nullopt;
+    auto point = centre(element->frame);
+    if (!uncover(window, point))
+        return std::nullopt;
+    return point;
+}
+
 bool EndToEndTest::clickElement(
     const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, int clicks)
 {
-    auto element = waitForElement(window, role, label, row, [](auto& e) { return e.enabled; });
-    if (!element)
-        return false;
-    auto point = centre(element->frame);
-    if (!uncover(window, point))
-        return false;
-    clickAt(point, clicks);
-    return true;
+    auto point = reachableCentre(window, role, label, row, true);
+    if (point)
+        clickAt(*point, clicks);
+    return point.has_value();
 }
 
 bool EndToEndTest::scrollElement(
     const ScreenWindow& window, const std::string& role, const std::string& label, int lines, const std::string& row)
 {
-    auto element = waitForElement(window, role, label, row);
-    if (!element)
-        return false;
-    auto point = centre(element->frame);
-    if (!uncover(window, point))
-        return false;
-    scrollAt(point, lines);
-    return true;
+    auto point = reachableCentre(window, role, label, row, false);
+    if (point)
+        scrollAt(*point, lines);
+    return point.has_value();
 }
 
 bool EndToEndTest::choosePopUpItem(const ScreenWindow& window, const std::string& item)

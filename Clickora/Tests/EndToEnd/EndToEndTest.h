@@ -129,6 +129,9 @@ protected:
 private:
     // Brings the window to the front by a click on a part of it that shows, when another covers the point.
     bool uncover(const ScreenWindow&, CGPoint);
+    // Waits for the element (an enabled one when asked) and gives its centre, its window uncovered there.
+    std::optional<CGPoint> reachableCentre(
+        const ScreenWindow&, const std::string& role, const std::string& label, const std::string& row, bool enabled);
 
     ScopedPlatformHome m_home;
     ScopedEnvironment m_answers;
