@@ -29,3 +29,11 @@ function(clickora_library)
       PROPERTIES ENVIRONMENT "CLICKORA_TEST_RESOURCES=${CMAKE_SOURCE_DIR}/Resources")
   endif()
 endfunction()
+
+# clickora_stage_file(<source> <destination> <list variable>): copies the file to the destination whenever it
+# changes and appends the destination to the list, for a custom target to depend on.
+function(clickora_stage_file source destination list)
+  add_custom_command(OUTPUT "${destination}" COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}"
+    "${destination}" DEPENDS "${source}" VERBATIM)
+  set(${list} ${${list}} "${destination}" PARENT_SCOPE)
+endfunction()

@@ -11,6 +11,7 @@
 #include "NSApplication.h"
 #include "NSProcessInfo.h"
 #include "NSWindow.h"
+#include "PlatformPaths.h"
 #include "RenderProgram.h"
 #include "SettingViewController.h"
 #include "SettingWindowController.h"
@@ -31,6 +32,9 @@ const Page kPages[] = { { 0, "general" }, { 1, "new-file" }, { 2, "send-to" }, {
 bool renderSettings(const std::filesystem::path& folder, const std::string& language, ManualClock& clock)
 {
     bool ok = true;
+    // The folders of a user's home, which the default Send to and Common Folders entries name.
+    for (auto* name : { "Desktop", "Documents", "Downloads", "Movies", "Music", "Pictures" })
+        std::filesystem::create_directories(std::filesystem::path(PlatformPaths::homeDirectory()) / name);
     AppManager::shared()->setConfig(std::make_shared<Config>());
     auto status = AppManager::shared()->status();
     auto window = status->settingWc()->window();

@@ -3,11 +3,16 @@
 #include "Session.h"
 
 namespace {
+
+// The points of one line of a scroll wheel.
+constexpr std::int64_t kScrollLinePoints = 10;
+
 std::int64_t integer(const Dictionary& form, const char* key)
 {
     auto found = form.find(key);
     return found == form.end() ? 0 : found->second.toInt64().value_or(0);
 }
+
 } // namespace
 
 CGEvent::CGEvent(const Dictionary& form)
@@ -16,8 +21,14 @@ CGEvent::CGEvent(const Dictionary& form)
     , button(integer(form, "button"))
     , clickState(integer(form, "clickState"))
     , sourcePid(integer(form, "sourcePid"))
+    , scrollDeltaAxis1(integer(form, "scrollDeltaAxis1"))
+    , scrollDeltaAxis2(integer(form, "scrollDeltaAxis2"))
+    , scrollPointDeltaAxis1(integer(form, "scrollPointDeltaAxis1"))
+    , scrollPointDeltaAxis2(integer(form, "scrollPointDeltaAxis2"))
     , subtype(integer(form, "subtype"))
 {
+    if (auto found = form.find("scrollIsContinuous"); found != form.end())
+        scrollIsContinuous = found->second.toBool().value_or(false);
     if (auto found = form.find("timestamp"); found != form.end())
         timestamp = found->second.toDouble().value_or(0);
     if (auto found = form.find("pressure"); found != form.end())
@@ -45,12 +56,34 @@ CGEvent::CGEvent(const Dictionary& form)
     }
 }
 
+std::shared_ptr<CGEvent> CGEvent::scrollWheel(
+    CGPoint location, CGScrollEventUnit units, std::int32_t vertical, std::int32_t horizontal)
+{
+    auto event = std::make_shared<CGEvent>();
+    event->type = kCGEventScrollWheel;
+    event->location = location;
+    bool lines = units == kCGScrollEventUnitLine;
+    event->scrollIsContinuous = !lines;
+    event->scrollDeltaAxis1 = lines ? vertical : vertical / kScrollLinePoints;
+    event->scrollDeltaAxis2 = lines ? horizontal : horizontal / kScrollLinePoints;
+    event->scrollPointDeltaAxis1 = lines ? std::int64_t(vertical) * kScrollLinePoints : vertical;
+    event->scrollPointDeltaAxis2 = lines ? std::int64_t(horizontal) * kScrollLinePoints : horizontal;
+    return event;
+}
+
 Dictionary CGEvent::sessionForm() const
 {
     Dictionary form { { "type", Value(std::int64_t(type)) }, { "flags", Value(std::uint64_t(flags)) },
         { "location", Value(Dictionary { { "X", Value(location.x) }, { "Y", Value(location.y) } }) },
         { "keyCode", Value(keyCode) }, { "button", Value(button) }, { "clickState", Value(clickState) },
         { "sourcePid", Value(sourcePid) } };
+    if (type == kCGEventScrollWheel) {
+        form["scrollDeltaAxis1"] = Value(scrollDeltaAxis1);
+        form["scrollDeltaAxis2"] = Value(scrollDeltaAxis2);
+        form["scrollPointDeltaAxis1"] = Value(scrollPointDeltaAxis1);
+        form["scrollPointDeltaAxis2"] = Value(scrollPointDeltaAxis2);
+        form["scrollIsContinuous"] = Value(scrollIsContinuous);
+    }
     if (type == kCGEventGesture) {
         Array list;
         for (auto& touch : touches)
@@ -95,6 +128,13 @@ CGEventRef CGEventCreateMouseEvent(CGEventSourceRef, CGEventType type, CGPoint l
     return event;
 }
 
+CGEventRef CGEventCreateScrollWheelEvent(CGEventSourceRef source, CGScrollEventUnit units, std::uint32_t wheelCount,
+    std::int32_t wheel1, std::int32_t wheel2)
+{
+    auto location = CGEventCreate(source)->location;
+    return CGEvent::scrollWheel(location, units, wheelCount >= 1 ? wheel1 : 0, wheelCount >= 2 ? wheel2 : 0);
+}
+
 CGEventRef CGEventCreateCopy(const CGEventRef& event)
 {
     return event ? std::make_shared<CGEvent>(event->sessionForm()) : nullptr;
@@ -119,41 +159,54 @@ void CGEventSetLocation(const CGEventRef& event, CGPoint location)
         event->location = location;
 }
 
+namespace {
+
+// The member that holds an integer field; nullptr for the continuity flag and unknown fields.
+std::int64_t CGEvent::*integerMember(CGEventField field)
+{
+    switch (field) {
+    case kCGMouseEventClickState:
+        return &CGEvent::clickState;
+    case kCGMouseEventButtonNumber:
+        return &CGEvent::button;
+    case kCGKeyboardEventKeycode:
+        return &CGEvent::keyCode;
+    case kCGEventSourceUnixProcessID:
+        return &CGEvent::sourcePid;
+    case kCGScrollWheelEventDeltaAxis1:
+        return &CGEvent::scrollDeltaAxis1;
+    case kCGScrollWheelEventDeltaAxis2:
+        return &CGEvent::scrollDeltaAxis2;
+    case kCGScrollWheelEventPointDeltaAxis1:
+        return &CGEvent::scrollPointDeltaAxis1;
+    case kCGScrollWheelEventPointDeltaAxis2:
+        return &CGEvent::scrollPointDeltaAxis2;
+    case kCGScrollWheelEventIsContinuous:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::int64_t CGEventGetIntegerValueField(const CGEventRef& event, CGEventField field)
 {
     if (!event)
         return 0;
-    switch (field) {
-    case kCGMouseEventClickState:
-        return event->clickState;
-    case kCGMouseEventButtonNumber:
-        return event->button;
-    case kCGKeyboardEventKeycode:
-        return event->keyCode;
-    case kCGEventSourceUnixProcessID:
-        return event->sourcePid;
-    }
-    return 0;
+    if (field == kCGScrollWheelEventIsContinuous)
+        return event->scrollIsContinuous ? 1 : 0;
+    auto member = integerMember(field);
+    return member ? (*event).*member : 0;
 }
 
 void CGEventSetIntegerValueField(const CGEventRef& event, CGEventField field, std::int64_t value)
 {
     if (!event)
         return;
-    switch (field) {
-    case kCGMouseEventClickState:
-        event->clickState = value;
-        break;
-    case kCGMouseEventButtonNumber:
-        event->button = value;
-        break;
-    case kCGKeyboardEventKeycode:
-        event->keyCode = value;
-        break;
-    case kCGEventSourceUnixProcessID:
-        event->sourcePid = value;
-        break;
-    }
+    if (field == kCGScrollWheelEventIsContinuous)
+        event->scrollIsContinuous = value != 0;
+    else if (auto member = integerMember(field))
+        (*event).*member = value;
 }
 
 void CGEventPost(CGEventTapLocation, const CGEventRef& event)

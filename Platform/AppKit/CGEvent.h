@@ -51,8 +51,18 @@ enum CGEventField : std::uint32_t {
     kCGMouseEventClickState = 1,
     kCGMouseEventButtonNumber = 3,
     kCGKeyboardEventKeycode = 9,
+    // Scroll-wheel distances in lines: axis 1 vertical (positive: up, towards the document's top), axis 2
+    // horizontal (positive: left).
+    kCGScrollWheelEventDeltaAxis1 = 11,
+    kCGScrollWheelEventDeltaAxis2 = 12,
     kCGEventSourceUnixProcessID = 41,
+    // 1 for a device that scrolls by pixels (a trackpad), 0 for a wheel that scrolls by lines.
+    kCGScrollWheelEventIsContinuous = 88,
+    // The same distances in pixels (points).
+    kCGScrollWheelEventPointDeltaAxis1 = 96,
+    kCGScrollWheelEventPointDeltaAxis2 = 97,
 };
+enum CGScrollEventUnit : std::uint32_t { kCGScrollEventUnitPixel = 0, kCGScrollEventUnitLine = 1 };
 
 // A finger on the trackpad in a gesture event: identity, position across the trackpad (0 to 1) and phase
 // (NSTouchPhase bits).
@@ -64,14 +74,19 @@ struct CGEventTouch {
 };
 
 // One input event: a type, modifier flags, a location in global coordinates (origin at the top left),
-// integer fields (key code, button, click state, the posting process) and, for gesture events, a subtype,
-// a timestamp in seconds, whether it reports pressure, and the touches. Its session form is a dictionary
-// ("type", "flags", "location", "keyCode", "button", "clickState", "sourcePid", "subtype", "timestamp",
-// "pressure", "touches"). Not thread-safe.
+// integer fields (key code, button, click state, the posting process), for scroll-wheel events the distances
+// in lines and in points on both axes and whether they are continuous, and, for gesture events, a subtype, a
+// timestamp in seconds, whether it reports pressure, and the touches. Its session form is a dictionary
+// ("type", "flags", "location", "keyCode", "button", "clickState", "sourcePid", "scrollDeltaAxis1",
+// "scrollDeltaAxis2", "scrollPointDeltaAxis1", "scrollPointDeltaAxis2", "scrollIsContinuous", "subtype",
+// "timestamp", "pressure", "touches"). Not thread-safe.
 class CGEvent : public NSObject {
 public:
     CGEvent() = default;
     explicit CGEvent(const Dictionary& sessionForm);
+    // A scroll-wheel event at the location (as CGEventCreateScrollWheelEvent makes it, both wheels moved).
+    static std::shared_ptr<CGEvent> scrollWheel(
+        CGPoint location, CGScrollEventUnit, std::int32_t vertical, std::int32_t horizontal = 0);
 
     Dictionary sessionForm() const;
 
@@ -82,6 +97,11 @@ public:
     std::int64_t button { 0 };
     std::int64_t clickState { 0 };
     std::int64_t sourcePid { 0 };
+    std::int64_t scrollDeltaAxis1 { 0 };
+    std::int64_t scrollDeltaAxis2 { 0 };
+    std::int64_t scrollPointDeltaAxis1 { 0 };
+    std::int64_t scrollPointDeltaAxis2 { 0 };
+    bool scrollIsContinuous { false };
     std::int64_t subtype { 0 };
     double timestamp { 0 };
     bool pressure { false };
@@ -95,6 +115,11 @@ using CGEventSourceRef = void*;
 CGEventRef CGEventCreate(CGEventSourceRef source);
 CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode key, bool keyDown);
 CGEventRef CGEventCreateMouseEvent(CGEventSourceRef source, CGEventType type, CGPoint location, CGMouseButton button);
+// A scroll-wheel event at the pointer's current location, moving the wheels (1 vertical, 2 horizontal; as many as
+// wheelCount says, the others stay still) by the distances in the units. Either unit fills both the line and the
+// point fields, a line counting as ten points; pixels make a continuous event.
+CGEventRef CGEventCreateScrollWheelEvent(CGEventSourceRef source, CGScrollEventUnit units, std::uint32_t wheelCount,
+    std::int32_t wheel1, std::int32_t wheel2 = 0);
 CGEventRef CGEventCreateCopy(const CGEventRef& event);
 CGEventType CGEventGetType(const CGEventRef& event);
 void CGEventSetType(const CGEventRef& event, CGEventType type);

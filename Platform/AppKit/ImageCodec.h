@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // PNG, JPEG, TIFF, WebP and HEIC encoding and decoding of 8-bit RGBA bitmaps (not premultiplied, rows from the
@@ -84,5 +85,27 @@ bool isWebP(const Data&);
 bool isHEIC(const Data&);
 std::optional<Bitmap> decodeWebP(const Data&);
 std::optional<Bitmap> decodeHEIC(const Data&);
+
+// ICNS icon families. The types of their PNG entries, as the platform names them, in the order an icon set
+// lists them, each with its size in points and its scale.
+struct IconFamilyType {
+    std::string_view type;
+    int points;
+    int scale;
+};
+inline constexpr IconFamilyType kIconFamilyTypes[]
+    = { { "icp4", 16, 1 }, { "ic11", 16, 2 }, { "icp5", 32, 1 }, { "ic12", 32, 2 }, { "ic07", 128, 1 },
+          { "ic13", 128, 2 }, { "ic08", 256, 1 }, { "ic14", 256, 2 }, { "ic09", 512, 1 }, { "ic10", 512, 2 } };
+
+struct IconFamilyImage {
+    IconFamilyType type;
+    // The entry's PNG file.
+    Data png;
+};
+
+bool isIconFamily(const Data&);
+// The PNG entries of those types, in the file's order; entries of other types or formats are skipped. nullopt
+// for data that is no complete ICNS structure.
+std::optional<std::vector<IconFamilyImage>> readIconFamily(const Data&);
 
 } // namespace ImageCodec

@@ -68,6 +68,12 @@ std::shared_ptr<NSEvent> NSEvent::eventWithCGEvent(const std::shared_ptr<CGEvent
             height = screen->frame().size.height;
     }
     options.locationInWindow = { event->location.x, height - event->location.y };
+    if (event->type == kCGEventScrollWheel) {
+        // Points from a continuous device, lines from a wheel.
+        options.hasPreciseScrollingDeltas = event->scrollIsContinuous;
+        options.deltaY = CGFloat(event->scrollIsContinuous ? event->scrollPointDeltaAxis1 : event->scrollDeltaAxis1);
+        options.deltaX = CGFloat(event->scrollIsContinuous ? event->scrollPointDeltaAxis2 : event->scrollDeltaAxis2);
+    }
     if (event->type == kCGEventGesture) {
         options.timestamp = event->timestamp;
         options.subtype = static_cast<std::int16_t>(event->subtype);

@@ -105,7 +105,8 @@ public:
         std::vector<std::shared_ptr<NSTouch>> touches {};
     };
     // The event that a session input event stands for (NSEvent(cgEvent:)): its type, location in screen
-    // coordinates, modifiers, button, timestamp and touches; a gesture event that reports pressure is a
+    // coordinates, modifiers, button, scroll-wheel distances (points when continuous, else lines), timestamp
+    // and touches; a gesture event that reports pressure is a
     // pressure event. nullptr for no event.
     static std::shared_ptr<NSEvent> eventWithCGEvent(const std::shared_ptr<CGEvent>& event);
     static std::shared_ptr<NSEvent> event(Options);

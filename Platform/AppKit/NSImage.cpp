@@ -1,5 +1,6 @@
 #include "NSImage.h"
 
+#include "ImageCodec.h"
 #include "NSBitmapImageRep.h"
 #include "NSBundle.h"
 #include "NSColor.h"
@@ -60,15 +61,42 @@ std::shared_ptr<NSImage> imageWithRepresentation(std::shared_ptr<NSBitmapImageRe
     return image;
 }
 
+// One representation per PNG entry, each of its entry's size in points; the image is as large as the largest.
+std::shared_ptr<NSImage> imageWithIconFamily(const Data& data)
+{
+    auto entries = ImageCodec::readIconFamily(data);
+    if (!entries)
+        return nullptr;
+    auto image = std::make_shared<NSImage>();
+    CGFloat points = 0;
+    for (auto& entry : *entries) {
+        auto rep = NSBitmapImageRep::imageRepWithData(std::make_shared<const Data>(std::move(entry.png)));
+        int pixels = entry.type.points * entry.type.scale;
+        if (!rep || rep->pixelsWide() != pixels || rep->pixelsHigh() != pixels)
+            continue;
+        rep->setSize({ CGFloat(entry.type.points), CGFloat(entry.type.points) });
+        points = std::max(points, CGFloat(entry.type.points));
+        image->addRepresentation(std::move(rep));
+    }
+    if (image->representations().empty())
+        return nullptr;
+    image->setSize({ points, points });
+    return image;
+}
+
 } // namespace
 
 std::shared_ptr<NSImage> NSImage::imageWithData(const Data& data)
 {
+    if (ImageCodec::isIconFamily(data))
+        return imageWithIconFamily(data);
     return imageWithRepresentation(NSBitmapImageRep::imageRepWithData(data));
 }
 
 std::shared_ptr<NSImage> NSImage::imageWithData(std::shared_ptr<const Data> data)
 {
+    if (data && ImageCodec::isIconFamily(*data))
+        return imageWithIconFamily(*data);
     return imageWithRepresentation(NSBitmapImageRep::imageRepWithData(std::move(data)));
 }
 

@@ -24,8 +24,9 @@ struct NSImageDrawOptions {
 };
 
 // An image: a size in points and bitmap representations of it (several scales possible). Images decoded from
-// PNG, JPEG or TIFF, drawn with lockFocus or a drawing handler, or empty. A reference type; not thread-safe while
-// changed, but an image nobody else sees yet may be drawn into on any thread.
+// PNG, JPEG or TIFF, from an ICNS file (a representation per PNG entry), drawn with lockFocus or a drawing handler, or
+// empty. A reference type; not thread-safe while changed, but an image nobody else sees yet may be drawn into on any
+// thread.
 class NSImage : public NSObject {
 public:
     using NamedImageResolver = std::function<std::shared_ptr<NSImage>(const std::string& name)>;
@@ -36,7 +37,7 @@ public:
     explicit NSImage(NSSize size);
 
     // nullptr when the data is no image this platform decodes.
-    // PNG and TIFF pixels are decoded when first drawn or read, not here.
+    // PNG and TIFF pixels (ICNS entries too) are decoded when first drawn or read, not here.
     static std::shared_ptr<NSImage> imageWithData(const Data&);
     // The same, keeping the bytes without a copy.
     static std::shared_ptr<NSImage> imageWithData(std::shared_ptr<const Data>);

@@ -7,9 +7,13 @@
 #include "NSImage.h"
 #include "NSRunningApplication.h"
 #include "NSScreen.h"
+#include "NSString.h"
 #include "NSUserDefaults.h"
+#include "PlatformPaths.h"
 #include "Session.h"
 
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -26,6 +30,47 @@ std::string screenKey(const std::shared_ptr<NSScreen>& screen)
     auto description = shown->deviceDescription();
     auto* number = description.count("NSScreenNumber") ? &description.at("NSScreenNumber") : nullptr;
     return number ? number->description() : "0";
+}
+
+// The size of the icons the workspace gives, in points.
+constexpr NSSize kIconSize { 32, 32 };
+
+// A new image of the icon size holding the image's representations (shared, not copied).
+std::shared_ptr<NSImage> iconOfImage(const NSImage& image)
+{
+    auto icon = std::make_shared<NSImage>(kIconSize);
+    for (auto& rep : image.representations())
+        icon->addRepresentation(rep);
+    return icon;
+}
+
+// One of the platform's generic icons (GenericFolderIcon, ...), read once per process; nullptr when missing.
+std::shared_ptr<NSImage> genericIcon(const std::string& name)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<NSImage>> icons;
+    std::lock_guard lock(mutex);
+    auto found = icons.find(name);
+    if (found == icons.end()) {
+        auto image = NSImage::imageWithContentsOfFile(PlatformPaths::resourcesDirectory() + "/" + name + ".icns");
+        found = icons.emplace(name, std::move(image)).first;
+    }
+    return found->second;
+}
+
+// The application's own icon: the file its Info.plist names under CFBundleIconFile in its resources (".icns"
+// when the name has no extension). A name that leads out of the resources folder names nothing.
+std::shared_ptr<NSImage> applicationIcon(const std::string& path)
+{
+    auto bundle = NSBundle::bundleWithPath(path);
+    auto value = bundle ? bundle->objectForInfoDictionaryKey("CFBundleIconFile") : std::nullopt;
+    auto* name = value ? value->string() : nullptr;
+    if (!name || name->empty() || name->find('/') != std::string::npos || *name == "." || *name == "..")
+        return nullptr;
+    auto extension = NSString::pathExtension(*name);
+    auto file = bundle->pathForResource(
+        extension.empty() ? *name : NSString::deletingPathExtension(*name), extension.empty() ? "icns" : extension);
+    return file ? NSImage::imageWithContentsOfFile(*file) : nullptr;
 }
 
 std::optional<NSError> sessionError(const SessionResult& result)
@@ -284,12 +329,20 @@ std::vector<std::shared_ptr<NSRunningApplication>> NSWorkspace::runningApplicati
 
 std::shared_ptr<NSImage> NSWorkspace::iconForFile(const std::string& path)
 {
-    auto icon = FinderMetadata::customIcon(path);
-    if (icon && *icon) {
-        if (auto image = NSImage::imageWithData(**icon))
-            return image;
+    auto custom = FinderMetadata::customIcon(path);
+    if (custom && *custom) {
+        if (auto image = NSImage::imageWithData(**custom))
+            return iconOfImage(*image);
     }
-    return std::make_shared<NSImage>(NSSize { 32, 32 });
+    struct stat info;
+    bool folder = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    bool application = folder && NSString::pathExtension(path) == "app";
+    auto image = application ? applicationIcon(path) : nullptr;
+    if (!image)
+        image = genericIcon(application ? "GenericApplicationIcon"
+                : folder                ? "GenericFolderIcon"
+                                        : "GenericDocumentIcon");
+    return image ? iconOfImage(*image) : std::make_shared<NSImage>(kIconSize);
 }
 
 bool NSWorkspace::setIcon(const std::shared_ptr<NSImage>& image, const std::string& path, unsigned)

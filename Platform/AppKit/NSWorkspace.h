@@ -83,7 +83,11 @@ public:
     std::shared_ptr<NSURL> URLForApplicationWithBundleIdentifier(const std::string& bundleIdentifier);
     std::vector<std::shared_ptr<NSRunningApplication>> runningApplications();
 
-    // The file's custom icon when it has one, else an empty icon of 32 × 32 points.
+    // An icon of 32 × 32 points with every representation of its source: the item's custom icon when it has
+    // one, else an application's own icon (its Info.plist's CFBundleIconFile, ICNS or another image), else the
+    // platform's generic icon of its kind (application, folder, document; a missing item is a document). Empty
+    // only when the platform's resources are missing. The generic icons' representations are shared by every
+    // icon of the process: draw them, never write their samples.
     std::shared_ptr<NSImage> iconForFile(const std::string& path);
     // Sets (nullptr: removes) the custom icon of a file or folder; false when it cannot be stored.
     bool setIcon(const std::shared_ptr<NSImage>& image, const std::string& path, unsigned options = 0);

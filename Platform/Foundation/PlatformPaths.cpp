@@ -65,6 +65,18 @@ std::string systemLibraryDirectory()
     return overridden.empty() ? "/Library" : overridden;
 }
 
+std::string resourcesDirectory()
+{
+    auto overridden = environment("PLATFORM_RESOURCES_DIR");
+    if (!overridden.empty())
+        return overridden;
+#ifdef PLATFORM_RESOURCES_BUILD_DIR
+    return PLATFORM_RESOURCES_BUILD_DIR;
+#else
+    return "";
+#endif
+}
+
 std::string preferencesDirectory() { return libraryDirectory() + "/Preferences"; }
 
 std::string groupContainersDirectory() { return libraryDirectory() + "/Group Containers"; }

@@ -12,6 +12,8 @@
 //   Library/Preferences      inside the Library folder
 //   Library/Group Containers inside the Library folder
 //   system Library folder    PLATFORM_SYSTEM_LIBRARY_DIR, else /Library
+//   platform resources       PLATFORM_RESOURCES_DIR, else the folder the build staged them in (the generic
+//                            file icons)
 //   applications folders     PLATFORM_APPLICATIONS_DIRS (":"-separated), else $XDG_DATA_HOME/Applications
 //   volumes root             PLATFORM_VOLUMES_DIR, else /media/<login>
 //   runtime folder           PLATFORM_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else /tmp/platform-<uid>
@@ -26,6 +28,7 @@ std::string groupContainersDirectory();
 // PLATFORM_LIBRARY_DIR is set), else <home>/.local/share/Library.
 std::string libraryDirectoryOfHome(const std::string& home);
 std::string systemLibraryDirectory();
+std::string resourcesDirectory();
 std::vector<std::string> applicationsDirectories();
 std::string volumesRoot();
 std::string runtimeDirectory();

@@ -15,25 +15,6 @@
 
 namespace {
 
-struct Entry {
-    const char* fileName;
-    const char* type;
-    int pixels;
-};
-
-const Entry kEntries[] = {
-    { "icon_16x16.png", "icp4", 16 },
-    { "icon_16x16@2x.png", "ic11", 32 },
-    { "icon_32x32.png", "icp5", 32 },
-    { "icon_32x32@2x.png", "ic12", 64 },
-    { "icon_128x128.png", "ic07", 128 },
-    { "icon_128x128@2x.png", "ic13", 256 },
-    { "icon_256x256.png", "ic08", 256 },
-    { "icon_256x256@2x.png", "ic14", 512 },
-    { "icon_512x512.png", "ic09", 512 },
-    { "icon_512x512@2x.png", "ic10", 1024 },
-};
-
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "iconutil: %s\n", message.c_str());
@@ -46,7 +27,14 @@ void appendBigEndian32(Data& data, std::uint32_t value)
         data.push_back(std::uint8_t(value >> shift));
 }
 
-void appendType(Data& data, const char* type) { data.insert(data.end(), type, type + 4); }
+void appendType(Data& data, std::string_view type) { data.insert(data.end(), type.begin(), type.end()); }
+
+// The icon set's file of the entry: icon_16x16.png, icon_16x16@2x.png, ...
+std::string fileName(const ImageCodec::IconFamilyType& entry)
+{
+    auto points = std::to_string(entry.points);
+    return "icon_" + points + "x" + points + (entry.scale == 2 ? "@2x" : "") + ".png";
+}
 
 } // namespace
 
@@ -80,14 +68,15 @@ int main(int argc, char** argv)
 
     auto manager = NSFileManager::defaultManager();
     Data body;
-    for (auto& entry : kEntries) {
-        auto path = folder + "/" + entry.fileName;
+    for (auto& entry : ImageCodec::kIconFamilyTypes) {
+        auto path = folder + "/" + fileName(entry);
+        int pixels = entry.points * entry.scale;
         auto png = manager->contentsAtPath(path);
         auto header = png ? ImageCodec::readHeader(*png) : std::nullopt;
         if (!header || header->format != ImageCodec::Format::PNG)
             return fail(path + " is missing or not a PNG image");
-        if (header->width != entry.pixels || header->height != entry.pixels)
-            return fail(path + " is not " + std::to_string(entry.pixels) + " pixels square");
+        if (header->width != pixels || header->height != pixels)
+            return fail(path + " is not " + std::to_string(pixels) + " pixels square");
         appendType(body, entry.type);
         appendBigEndian32(body, std::uint32_t(png->size() + 8));
         body.insert(body.end(), png->begin(), png->end());

@@ -450,13 +450,8 @@ std::optional<AXUIElement> EndToEndTest::waitForElement(const ScreenWindow& wind
     return found;
 }
 
-bool EndToEndTest::clickElement(
-    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, int clicks)
+bool EndToEndTest::uncover(const ScreenWindow& window, CGPoint point)
 {
-    auto element = waitForElement(window, role, label, row, [](auto& e) { return e.enabled; });
-    if (!element)
-        return false;
-    auto point = centre(element->frame);
     // The windows in front of this one that cover the point, as the session lists them (front to back).
     auto covered = [&](CGPoint at) {
         auto list = request("windowList");
@@ -470,29 +465,56 @@ bool EndToEndTest::clickElement(
         }
         return false;
     };
-    if (covered(point)) {
-        // A part that shows and holds no element, from the top edge down.
-        auto shown = elements(window);
-        auto free = [&](CGPoint at) {
-            return !covered(at)
-                && std::none_of(shown.begin(), shown.end(), [&](auto& e) { return CGRectContainsPoint(e.frame, at); });
-        };
-        std::optional<CGPoint> visible;
-        auto& bounds = window.bounds;
-        for (double y = bounds.origin.y + 6; !visible && y < CGRectGetMaxY(bounds); y += 24) {
-            for (double x = bounds.origin.x + 6; !visible && x < CGRectGetMaxX(bounds); x += 24) {
-                if (free({ x, y }))
-                    visible = CGPoint { x, y };
-            }
+    if (!covered(point))
+        return true;
+    // A part that shows and holds no element, from the top edge down.
+    auto shown = elements(window);
+    auto free = [&](CGPoint at) {
+        return !covered(at)
+            && std::none_of(shown.begin(), shown.end(), [&](auto& e) { return CGRectContainsPoint(e.frame, at); });
+    };
+    std::optional<CGPoint> visible;
+    auto& bounds = window.bounds;
+    for (double y = bounds.origin.y + 6; !visible && y < CGRectGetMaxY(bounds); y += 24) {
+        for (double x = bounds.origin.x + 6; !visible && x < CGRectGetMaxX(bounds); x += 24) {
+            if (free({ x, y }))
+                visible = CGPoint { x, y };
         }
-        if (!visible)
-            return false;
-        clickAt(*visible);
-        if (!waitUntil([&] { return !covered(point); }))
-            return false;
     }
-    clickAt(point, clicks);
-    return true;
+    if (!visible)
+        return false;
+    clickAt(*visible);
+    return waitUntil([&] { return !covered(point); });
+}
+
+std::optional<CGPoint> EndToEndTest::reachableCentre(
+    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, bool enabled)
+{
+    auto element = waitForElement(window, role, label, row, [&](auto& e) { return e.enabled || !enabled; });
+    if (!element)
+        return std::nullopt;
+    auto point = centre(element->frame);
+    if (!uncover(window, point))
+        return std::nullopt;
+    return point;
+}
+
+bool EndToEndTest::clickElement(
+    const ScreenWindow& window, const std::string& role, const std::string& label, const std::string& row, int clicks)
+{
+    auto point = reachableCentre(window, role, label, row, true);
+    if (point)
+        clickAt(*point, clicks);
+    return point.has_value();
+}
+
+bool EndToEndTest::scrollElement(
+    const ScreenWindow& window, const std::string& role, const std::string& label, int lines, const std::string& row)
+{
+    auto point = reachableCentre(window, role, label, row, false);
+    if (point)
+        scrollAt(*point, lines);
+    return point.has_value();
 }
 
 bool EndToEndTest::choosePopUpItem(const ScreenWindow& window, const std::string& item)
@@ -531,6 +553,17 @@ void EndToEndTest::clickAt(CGPoint point, int clicks)
     for (int count = 1; count <= clicks; ++count) {
         post(kCGEventLeftMouseDown, count);
         post(kCGEventLeftMouseUp, count);
+    }
+}
+
+void EndToEndTest::scrollAt(CGPoint point, int lines)
+{
+    auto moved = std::make_shared<CGEvent>();
+    moved->type = kCGEventMouseMoved;
+    moved->location = point;
+    for (auto& event : { moved, CGEvent::scrollWheel(point, kCGScrollEventUnitLine, lines) }) {
+        auto posted = request("postEvent", { { "event", Value(event->sessionForm()) } });
+        EXPECT_TRUE(posted.ok()) << posted.error;
     }
 }
 

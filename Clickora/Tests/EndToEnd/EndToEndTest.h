@@ -109,11 +109,17 @@ protected:
     // brought to the front by a click on a part of it that shows.
     bool clickElement(const ScreenWindow&, const std::string& role, const std::string& label,
         const std::string& row = {}, int clicks = 1);
+    // Waits for the element and turns the mouse wheel over its centre by the lines (positive: towards the top of
+    // what it shows), which scrolls the scroll view there; a window covered there is first brought to the front.
+    bool scrollElement(
+        const ScreenWindow&, const std::string& role, const std::string& label, int lines, const std::string& row = {});
     // Opens the pop-up button that offers the item and chooses it from the menu (answered as typed).
     bool choosePopUpItem(const ScreenWindow&, const std::string& item);
     // Presses and releases the left button at the point (global coordinates, origin top left), as often as
     // asked, each press counting the clicks so far.
     void clickAt(CGPoint, int clicks = 1);
+    // Moves the pointer to the point (global coordinates, origin top left) and turns the wheel there by the lines.
+    void scrollAt(CGPoint, int lines);
     // One key press per character, as typed on a U.S. keyboard ('\n' is Return), to the active application.
     void typeText(const std::string&);
 
@@ -121,6 +127,12 @@ protected:
     static bool waitUntil(const std::function<bool()>& condition, double seconds = 15);
 
 private:
+    // Brings the window to the front by a click on a part of it that shows, when another covers the point.
+    bool uncover(const ScreenWindow&, CGPoint);
+    // Waits for the element (an enabled one when asked) and gives its centre, its window uncovered there.
+    std::optional<CGPoint> reachableCentre(
+        const ScreenWindow&, const std::string& role, const std::string& label, const std::string& row, bool enabled);
+
     ScopedPlatformHome m_home;
     ScopedEnvironment m_answers;
     ScopedEnvironment m_language;

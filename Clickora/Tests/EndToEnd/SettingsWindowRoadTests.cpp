@@ -207,8 +207,21 @@ TEST_F(SettingsWindowRoadTest, NewFileTemplateAddedInTheWindowMakesFilesWithItsB
     ASSERT_TRUE(window);
     answer({ source, "" }); // the panel takes several files: an empty line ends them
     ASSERT_TRUE(clickElement(*window, "AXButton", "Add Template File"));
-
     ASSERT_TRUE(waitForMenuTitle("Budget", true, "items", { "notes.txt" }, { "New File" })) << applicationLog();
+
+    // The new template's row comes last, below the part of the list that shows: the wheel turned over the
+    // list brings it into the window.
+    auto budgetRow = [&] {
+        auto shown = elements(*window);
+        return std::any_of(shown.begin(), shown.end(), [](auto& e) { return e.label() == "Budget"; });
+    };
+    ASSERT_TRUE(waitForElement(*window, "AXTextField", "TXT")) << described(*window);
+    EXPECT_FALSE(budgetRow()) << described(*window);
+    ASSERT_TRUE(scrollElement(*window, "AXTextField", "TXT", -100)) << described(*window);
+    auto budget = waitForElement(*window, "AXTextField", "Budget");
+    ASSERT_TRUE(budget) << described(*window);
+    EXPECT_TRUE(CGRectContainsRect(window->bounds, budget->frame));
+    EXPECT_FALSE(waitForElement(*window, "AXTextField", "TXT", {}, nullptr, 0)) << "the list's top scrolled away";
     answer({ documents() });
     auto clicked = click("items", { "notes.txt" }, { "New File", "Budget" });
     ASSERT_TRUE(clicked.ok()) << clicked.error;

@@ -1,12 +1,16 @@
+#include "FinderMetadata.h"
 #include "NSBitmapImageRep.h"
 #include "NSBundle.h"
 #include "NSColor.h"
 #include "NSImage.h"
 #include "NSScreen.h"
+#include "NSWorkspace.h"
+#include "PlatformPaths.h"
 #include "TemporaryDirectory.h"
 #include "TestBundle.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -267,6 +271,138 @@ TEST(Image, BestRepresentationCoversTheDestination)
     EXPECT_EQ(image.bestRepresentationForPixelSize({ 50, 50 }), large);
     EXPECT_EQ(NSBitmapImageRep::create(0, 5), nullptr);
     EXPECT_EQ(NSBitmapImageRep::create(1 << 20, 1 << 20), nullptr);
+}
+
+// A square bitmap of one colour, as PNG bytes.
+std::string squarePNG(int pixels, const CGColor& color)
+{
+    auto rep = NSBitmapImageRep::create(pixels, pixels);
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x)
+            rep->setColor(color, x, y);
+    }
+    auto png = *rep->representationUsingType(NSBitmapImageFileType::PNG);
+    return { png.begin(), png.end() };
+}
+
+std::string bigEndian32(std::size_t value)
+{
+    return { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+}
+
+// An ICNS file of the entries (type, payload).
+std::string iconFamily(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string body;
+    for (auto& [type, payload] : entries)
+        body += type + bigEndian32(payload.size() + 8) + payload;
+    return "icns" + bigEndian32(body.size() + 8) + body;
+}
+
+Data bytes(const std::string& text) { return { text.begin(), text.end() }; }
+
+// Each representation's pixel width and the colour at its centre.
+std::vector<std::pair<int, CGColor>> signature(const NSImage& image)
+{
+    std::vector<std::pair<int, CGColor>> result;
+    for (auto& rep : image.representations())
+        result.push_back({ rep->pixelsWide(), rep->colorAt(rep->pixelsWide() / 2, rep->pixelsHigh() / 2) });
+    return result;
+}
+
+TEST(Image, IconFamilyGivesARepresentationPerPNGEntry)
+{
+    const CGColor red { 1, 0, 0, 1 }, green { 0, 1, 0, 1 };
+    auto family = iconFamily({ { "TOC ", std::string(8, '\0') }, { "icp4", squarePNG(16, red) },
+        { "ic08", "\0\0\0\x0CjP  \r\n" }, // JPEG 2000 under a PNG type
+        { "ic07", squarePNG(64, red) }, // not the 128 pixels of its type
+        { "ic12", squarePNG(64, green) } });
+    auto image = NSImage::imageWithData(bytes(family));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), NSMakeSize(32, 32));
+    ASSERT_EQ(image->representations().size(), 2u);
+    EXPECT_EQ(image->representations()[0]->size(), NSMakeSize(16, 16));
+    EXPECT_EQ(image->representations()[1]->size(), NSMakeSize(32, 32));
+    EXPECT_EQ(image->representations()[1]->pixelsWide(), 64);
+    EXPECT_EQ(image->bestRepresentationForPixelSize({ 20, 20 })->colorAt(10, 10), green);
+    EXPECT_EQ(image->bestRepresentationForPixelSize({ 16, 16 })->colorAt(8, 8), red);
+
+    struct Case {
+        const char* name;
+        std::string data;
+    };
+    auto whole = iconFamily({ { "icp4", squarePNG(16, red) } });
+    auto cut = whole.substr(0, whole.size() - 3);
+    const Case damaged[] = {
+        { "no PNG entry", iconFamily({ { "TOC ", "" } }) },
+        { "empty family", iconFamily({}) },
+        { "length past the end", "icns" + bigEndian32(whole.size() + 1) + whole.substr(8) },
+        { "entry past the end", "icns" + bigEndian32(cut.size()) + cut.substr(8) },
+        { "entry shorter than its header", "icns" + bigEndian32(16) + "icp4" + bigEndian32(4) },
+    };
+    for (auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NSImage::imageWithData(bytes(c.data)), nullptr);
+    }
+}
+
+TEST(Workspace, IconForFileByKind)
+{
+    TemporaryDirectory folder;
+    const CGColor blue { 0, 0, 1, 1 };
+    auto resource = [](const std::string& name) {
+        auto image = NSImage::imageWithContentsOfFile(PlatformPaths::resourcesDirectory() + "/" + name + ".icns");
+        EXPECT_TRUE(image) << name;
+        return image ? signature(*image) : std::vector<std::pair<int, CGColor>> {};
+    };
+    folder.writeFile("notes.txt", "notes");
+    std::filesystem::create_directories(folder / "Work");
+    TestBundle(folder / "Plain.app").setInfo({ { "CFBundleIdentifier", Value("com.example.plain") } });
+    TestBundle(folder / "Icns.app")
+        .setInfo({ { "CFBundleIconFile", Value("AppIcon") } })
+        .writeResource(
+            "AppIcon.icns", iconFamily({ { "icp5", squarePNG(32, blue) }, { "ic12", squarePNG(64, blue) } }));
+    TestBundle(folder / "Png.app")
+        .setInfo({ { "CFBundleIconFile", Value("logo.png") } })
+        .writeResource("logo.png", squarePNG(48, blue));
+    // An icon name that leads out of the resources is not followed.
+    folder.writeFile("outside.icns", iconFamily({ { "icp5", squarePNG(32, blue) } }));
+    TestBundle(folder / "Escape.app").setInfo({ { "CFBundleIconFile", Value("../../../outside.icns") } });
+    TestBundle(folder / "Missing.app").setInfo({ { "CFBundleIconFile", Value("Gone") } });
+
+    struct Case {
+        const char* item;
+        std::vector<std::pair<int, CGColor>> expected;
+    };
+    const Case cases[] = {
+        { "Work", resource("GenericFolderIcon") },
+        { "notes.txt", resource("GenericDocumentIcon") },
+        { "absent.txt", resource("GenericDocumentIcon") },
+        { "Plain.app", resource("GenericApplicationIcon") },
+        { "Escape.app", resource("GenericApplicationIcon") },
+        { "Missing.app", resource("GenericApplicationIcon") },
+        { "Icns.app", { { 32, blue }, { 64, blue } } },
+        { "Png.app", { { 48, blue } } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        auto icon = NSWorkspace::sharedWorkspace()->iconForFile(folder / c.item);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->size(), NSMakeSize(32, 32));
+        EXPECT_FALSE(c.expected.empty());
+        EXPECT_EQ(signature(*icon), c.expected);
+    }
+    // The generic icons have a representation for each size a 32-point icon is drawn at.
+    auto generic = NSWorkspace::sharedWorkspace()->iconForFile(folder / "Work");
+    for (int pixels : { 16, 32, 64 })
+        EXPECT_EQ(generic->bestRepresentationForPixelSize({ CGFloat(pixels), CGFloat(pixels) })->pixelsWide(), pixels);
+
+    // A custom icon comes first, at the same size.
+    if (FinderMetadata::setCustomIcon(folder / "Work", bytes(squarePNG(20, blue)))) {
+        auto custom = NSWorkspace::sharedWorkspace()->iconForFile(folder / "Work");
+        EXPECT_EQ(custom->size(), NSMakeSize(32, 32));
+        EXPECT_EQ(signature(*custom), (std::vector<std::pair<int, CGColor>> { { 20, blue } }));
+    }
 }
 
 TEST(Screen, DefaultListAndSettableList)

@@ -7,6 +7,7 @@
 #include "NSMenu.h"
 #include "NSMenuItem.h"
 #include "NSPopUpButton.h"
+#include "NSScrollView.h"
 #include "NSStatusBar.h"
 #include "NSStatusBarButton.h"
 #include "NSStatusItem.h"
@@ -154,6 +155,88 @@ TEST_F(WindowServerLinkTest, ElementsDescribeTheControlsAndAClickThroughTheSessi
     m_box->setHidden(true);
     element("AXCheckBox", "Remember");
     EXPECT_FALSE(element("AXCheckBox", "Remember")) << "a hidden view is no element";
+}
+
+class FlippedDocument : public NSView {
+public:
+    using NSView::NSView;
+    bool isFlipped() const override { return true; }
+};
+
+TEST_F(WindowServerLinkTest, AScrollWheelEventThroughTheSessionScrollsTheScrollViewUnderThePointer)
+{
+    auto& window = show();
+    m_box->removeFromSuperview();
+    // A list 400 points high, 100 of which show, at (20, 80) in the window: on screen 120…320 across and
+    // 620…720 down (the content's top edge at 572 + 28).
+    auto scrollView = makeObject<NSScrollView>(NSRect { { 20, 80 }, { 200, 100 } });
+    auto document = makeObject<FlippedDocument>(NSRect { { 0, 0 }, { 200, 400 } });
+    scrollView->setDocumentView(document);
+    window.contentView()->addSubview(scrollView);
+    clock().runUntilIdle();
+    auto clip = scrollView->contentView();
+
+    struct Case {
+        const char* name;
+        CGScrollEventUnit units;
+        std::int32_t vertical;
+        std::int32_t horizontal;
+        CGPoint at;
+        CGFloat expectedY;
+    };
+    const Case cases[] = {
+        { "three lines of a wheel down", kCGScrollEventUnitLine, -3, 0, { 150, 660 }, 30 },
+        { "25 points of a trackpad down", kCGScrollEventUnitPixel, -25, 0, { 150, 660 }, 55 },
+        { "past the end it stops there", kCGScrollEventUnitLine, -100, 0, { 150, 660 }, 300 },
+        { "beside the list nothing scrolls", kCGScrollEventUnitLine, 10, 0, { 350, 660 }, 300 },
+        { "a horizontal wheel leaves it", kCGScrollEventUnitLine, 0, 5, { 150, 660 }, 300 },
+        { "back up to the top", kCGScrollEventUnitPixel, 1000, 0, { 150, 660 }, 0 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto event = CGEventCreateScrollWheelEvent(nullptr, c.units, 2, c.vertical, c.horizontal);
+        CGEventSetLocation(event, c.at);
+        m_other->request("postEvent", { { "event", Value(event->sessionForm()) } });
+        clock().runUntilIdle();
+        EXPECT_EQ(clip->bounds().origin.y, c.expectedY);
+        EXPECT_EQ(clip->bounds().origin.x, 0);
+    }
+}
+
+TEST_F(WindowServerLinkTest, ScrollWheelFieldsInLinesAndPointsSurviveTheSessionForm)
+{
+    struct Case {
+        CGScrollEventUnit units;
+        std::uint32_t wheels;
+        std::int32_t vertical, horizontal;
+        std::int64_t lines1, lines2, points1, points2, continuous;
+    };
+    const Case cases[] = {
+        { kCGScrollEventUnitLine, 2, -3, 2, -3, 2, -30, 20, 0 },
+        { kCGScrollEventUnitPixel, 2, 25, -7, 2, 0, 25, -7, 1 },
+        { kCGScrollEventUnitLine, 1, 4, 9, 4, 0, 40, 0, 0 }, // one wheel: the second stays still
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.vertical);
+        auto made = CGEventCreateScrollWheelEvent(nullptr, c.units, c.wheels, c.vertical, c.horizontal);
+        auto event = std::make_shared<CGEvent>(made->sessionForm());
+        EXPECT_EQ(CGEventGetType(event), kCGEventScrollWheel);
+        EXPECT_EQ(CGEventGetIntegerValueField(event, kCGScrollWheelEventDeltaAxis1), c.lines1);
+        EXPECT_EQ(CGEventGetIntegerValueField(event, kCGScrollWheelEventDeltaAxis2), c.lines2);
+        EXPECT_EQ(CGEventGetIntegerValueField(event, kCGScrollWheelEventPointDeltaAxis1), c.points1);
+        EXPECT_EQ(CGEventGetIntegerValueField(event, kCGScrollWheelEventPointDeltaAxis2), c.points2);
+        EXPECT_EQ(CGEventGetIntegerValueField(event, kCGScrollWheelEventIsContinuous), c.continuous);
+        // What the application's event says: points when continuous, else lines.
+        auto nsEvent = NSEvent::eventWithCGEvent(event);
+        EXPECT_EQ(nsEvent->type(), NSEventType::scrollWheel);
+        EXPECT_EQ(nsEvent->hasPreciseScrollingDeltas(), c.continuous == 1);
+        EXPECT_EQ(nsEvent->scrollingDeltaY(), CGFloat(c.continuous ? c.points1 : c.lines1));
+        EXPECT_EQ(nsEvent->scrollingDeltaX(), CGFloat(c.continuous ? c.points2 : c.lines2));
+    }
+    // A tap may change the distances.
+    auto event = CGEventCreateScrollWheelEvent(nullptr, kCGScrollEventUnitLine, 1, 1);
+    CGEventSetIntegerValueField(event, kCGScrollWheelEventDeltaAxis1, -6);
+    EXPECT_EQ(NSEvent::eventWithCGEvent(CGEventCreateCopy(event))->scrollingDeltaY(), -6);
 }
 
 TEST_F(WindowServerLinkTest, AClickOnNoWindowOrOnAnotherProcessesWindowIsNotTaken)
