@@ -195,10 +195,13 @@ std::vector<NSMenuItemRef> RightMenu::folderMenuItems(bool showIcon, const std::
                                            : displayName();
         auto item = menuItem(name, action, positionOf(list, entry.get()));
         if (showIcon) {
-            auto iconForFile = [&] { return MenuModelServices::shared().iconForFile(path); };
-            auto icon = facts ? facts->icon(path, iconForFile) : iconForFile();
-            auto redrawn = redrawnImage(icon);
-            item->setImage(sizedImage(redrawn ? redrawn : icon));
+            // Drawn once per menu for a folder that several submenus list.
+            auto menuIcon = [&] {
+                auto icon = MenuModelServices::shared().iconForFile(path);
+                auto redrawn = redrawnImage(icon);
+                return sizedImage(redrawn ? redrawn : icon);
+            };
+            item->setImage(facts ? facts->icon(path, menuIcon) : menuIcon());
         }
         submenu->addItem(item);
     }
