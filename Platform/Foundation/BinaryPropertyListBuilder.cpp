@@ -1,5 +1,7 @@
 #include "BinaryPropertyListBuilder.h"
 
+#include <atomic>
+
 BinaryPropertyListBuilder::BinaryPropertyListBuilder(std::size_t maximumObjects, std::size_t prefixSize)
     // A few bytes for each object the list may hold (keys are shared, and the count is a bound); the output
     // grows by doubling beyond that.
@@ -7,7 +9,11 @@ BinaryPropertyListBuilder::BinaryPropertyListBuilder(std::size_t maximumObjects,
     , m_maximumObjects(maximumObjects)
     , m_referenceSize(BinaryPropertyListForm::bytesFor(maximumObjects ? maximumObjects - 1 : 0))
 {
+    static std::atomic<std::uint64_t> lists { 0 };
+    m_serial = ++lists;
     m_offsets.reserve(maximumObjects);
+    m_elements.reserve(64);
+    m_open.reserve(16);
 }
 
 void BinaryPropertyListBuilder::begin(bool dictionary)
@@ -52,10 +58,10 @@ void BinaryPropertyListBuilder::end()
     finishObject();
 }
 
-void BinaryPropertyListBuilder::newKey(std::string_view name, WrittenKey& written)
+void BinaryPropertyListBuilder::newShared(std::string_view name, bool isKey, WrittenKey& written)
 {
-    text(name, true);
-    if (!m_failed) {
+    text(name, isKey);
+    if (!m_failed && !m_open.empty()) {
         written.text = name;
         written.index = m_elements.back();
         written.used = true;
