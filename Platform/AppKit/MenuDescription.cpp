@@ -58,7 +58,7 @@ public:
     void key(std::string_view name) { m_open.back().key = name; }
     void key(const BinaryPropertyListBuilder::Key& key) { this->key(key.name()); }
     void string(std::string_view text) { add(Value(text)); }
-    void sharedString(std::string_view text) { string(text); }
+    void sharedString(const BinaryPropertyListBuilder::Key& text) { string(text.name()); }
     void integer(std::int64_t number) { add(Value(number)); }
     void real(double number) { add(Value(number)); }
     void boolean(bool flag) { add(Value(flag)); }
@@ -92,12 +92,30 @@ private:
     Value m_result;
 };
 
-// The keys of the description, each looked up once per list.
+// The keys of the description and the texts most items repeat, each looked up once per list.
 struct Keys {
     using Key = BinaryPropertyListBuilder::Key;
     Key separator { "separator" }, title { "title" }, tag { "tag" }, enabled { "enabled" }, state { "state" },
         action { "action" }, target { "target" }, image { "image" }, width { "width" }, height { "height" },
         keyEquivalent { "keyEquivalent" }, hidden { "hidden" }, submenu { "submenu" }, items { "items" };
+    // The values most items repeat: their state, and their target's class (most often the one before).
+    Key off { stateName(NSControlStateValueOff) }, on { stateName(NSControlStateValueOn) },
+        mixed { stateName(NSControlStateValueMixed) };
+    const std::type_info* targetType { nullptr };
+    Key targetName { "" };
+
+    Key& stateText(NSControlStateValue value)
+    {
+        return value == NSControlStateValueOn ? on : value == NSControlStateValueMixed ? mixed : off;
+    }
+    Key& targetText(const std::type_info& type)
+    {
+        if (targetType != &type) {
+            targetType = &type;
+            targetName = Key(classNameOf(type));
+        }
+        return targetName;
+    }
 };
 
 // The one description of a menu, told to a ValueOut or a BinaryPropertyListBuilder.
@@ -119,14 +137,14 @@ template <typename Out> void describeItemInto(const NSMenuItem& item, Out& out, 
     out.key(keys.enabled);
     out.boolean(item.isEnabled());
     out.key(keys.state);
-    out.sharedString(stateName(item.state()));
+    out.sharedString(keys.stateText(item.state()));
     if (!item.action().empty()) {
         out.key(keys.action);
         out.string(item.action());
     }
     if (auto* targetType = item.targetType()) {
         out.key(keys.target);
-        out.sharedString(classNameOf(*targetType));
+        out.sharedString(keys.targetText(*targetType));
     }
     if (auto& image = item.image()) {
         out.key(keys.image);

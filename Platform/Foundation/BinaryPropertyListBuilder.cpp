@@ -14,6 +14,7 @@ BinaryPropertyListBuilder::BinaryPropertyListBuilder(std::size_t maximumObjects,
     m_offsets.reserve(maximumObjects);
     m_elements.reserve(64);
     m_open.reserve(16);
+    m_sharedTexts.reserve(256);
 }
 
 void BinaryPropertyListBuilder::begin(bool dictionary)
@@ -58,11 +59,22 @@ void BinaryPropertyListBuilder::end()
     finishObject();
 }
 
+void BinaryPropertyListBuilder::firstUse(Key& key, bool isKey)
+{
+    shared(key.m_name, isKey);
+    if (!m_failed && !m_open.empty()) {
+        key.m_list = m_serial;
+        key.m_index = m_elements.back();
+    }
+}
+
 void BinaryPropertyListBuilder::newShared(std::string_view name, bool isKey, WrittenKey& written)
 {
     text(name, isKey);
     if (!m_failed && !m_open.empty()) {
-        written.text = name;
+        written.offset = static_cast<std::uint32_t>(m_sharedTexts.size());
+        written.size = static_cast<std::uint32_t>(name.size());
+        m_sharedTexts.append(name);
         written.index = m_elements.back();
         written.used = true;
     }

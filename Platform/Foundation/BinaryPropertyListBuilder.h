@@ -30,8 +30,8 @@ public:
     void end();
     // The next key of the innermost dictionary; its value follows.
     void key(std::string_view name) { shared(name, true); }
-    // A key told over and over (one of a schema's): after its first use in a list it is referred to by
-    // what it remembers, with no lookup. One Key may serve several lists, one after the other.
+    // A key (or shared text) told over and over, one of a schema's: after its first use in a list it is
+    // referred to by what it remembers, with no lookup. One Key may serve several lists, one after the other.
     class Key {
     public:
         explicit constexpr Key(std::string_view name)
@@ -46,15 +46,18 @@ public:
         std::uint64_t m_list { 0 };
         std::uint32_t m_index { 0 };
     };
-    void key(Key& key)
+    [[gnu::always_inline]] void key(Key& key)
     {
         if (key.m_list == m_serial && m_keyNext && !m_failed)
             return addElement(key.m_index);
-        shared(key.m_name, true);
-        if (!m_failed) {
-            key.m_list = m_serial;
-            key.m_index = m_elements.back();
-        }
+        firstUse(key, true);
+    }
+    // A text value told over and over, as sharedString but with no lookup after its first use.
+    [[gnu::always_inline]] void sharedString(Key& text)
+    {
+        if (text.m_list == m_serial && !m_keyNext && !m_failed && !m_open.empty())
+            return addElement(text.m_index);
+        firstUse(text, false);
     }
     // A text value that recurs where it lies (a literal, a name kept for the process's life): written once
     // and shared by every container holding it, as keys are.
@@ -69,16 +72,18 @@ public:
             constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = 0x8080808080808080;
             auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + 64);
             at = BinaryPropertyListForm::Output::putMarker(at, 0x50, text.size());
-            std::memcpy(at, text.data(), text.size());
             std::uint64_t bad = 0;
             std::size_t i = 0;
             for (; i + 8 <= text.size(); i += 8) {
                 std::uint64_t word;
                 std::memcpy(&word, text.data() + i, 8);
+                std::memcpy(at + i, &word, 8);
                 bad |= (word - kLow) | word;
             }
+            // The last bytes padded with 0x01; the padding lands in the room beyond the text.
             std::uint64_t rest = kLow;
             std::memcpy(&rest, text.data() + i, text.size() - i);
+            std::memcpy(at + i, &rest, 8);
             bad |= (rest - kLow) | rest;
             if (!(bad & kHigh)) {
                 m_output.advance(at + text.size());
@@ -165,7 +170,8 @@ private:
             auto& written = m_keys[(first + probe) % m_keys.size()];
             if (!written.used)
                 return newShared(text, isKey, written);
-            if (written.text.size() == text.size() && std::memcmp(written.text.data(), text.data(), text.size()) == 0) {
+            if (written.size == text.size()
+                && std::memcmp(m_sharedTexts.data() + written.offset, text.data(), text.size()) == 0) {
                 if (m_failed || m_keyNext != isKey || m_open.empty())
                     return newShared(text, isKey, written);
                 return addElement(written.index);
@@ -173,6 +179,7 @@ private:
         }
         newShared(text, isKey, m_keys[first]);
     }
+    void firstUse(Key&, bool isKey);
     struct WrittenKey;
     void newShared(std::string_view text, bool isKey, WrittenKey&);
     void begin(bool dictionary);
@@ -190,10 +197,13 @@ private:
     bool m_keyNext { false };
     // Keys and shared texts written already, by where their text lies.
     struct WrittenKey {
-        std::string text;
+        // The text, in m_sharedTexts.
+        std::uint32_t offset { 0 };
+        std::uint32_t size { 0 };
         std::uint32_t index { 0 };
         bool used { false };
     };
+    std::string m_sharedTexts;
     std::array<WrittenKey, 61> m_keys;
     std::optional<std::uint32_t> m_top;
     bool m_failed { false };
