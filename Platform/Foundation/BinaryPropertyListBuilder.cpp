@@ -1,6 +1,7 @@
 #include "BinaryPropertyListBuilder.h"
 
 #include <atomic>
+#include <type_traits>
 
 BinaryPropertyListBuilder::BinaryPropertyListBuilder(std::size_t maximumObjects, std::size_t prefixSize)
     // A few bytes for each object the list may hold (keys are shared, and the count is a bound); the output
@@ -43,18 +44,31 @@ void BinaryPropertyListBuilder::end()
         return;
     auto* elements = m_elements.data() + open.firstElement;
     std::size_t count = m_elements.size() - open.firstElement;
-    if (open.dictionary) {
-        auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + count * m_referenceSize);
-        at = BinaryPropertyListForm::Output::putMarker(at, BinaryPropertyListForm::kDictionaryType, count / 2);
-        // Keys first, then the values.
+    auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + count * m_referenceSize);
+    at = BinaryPropertyListForm::Output::putMarker(at,
+        open.dictionary ? BinaryPropertyListForm::kDictionaryType : BinaryPropertyListForm::kArrayType,
+        open.dictionary ? count / 2 : count);
+    // A dictionary's keys first, then its values; the size chosen once for all the references.
+    auto put = [&](auto size) {
+        if (!open.dictionary) {
+            for (std::size_t i = 0; i < count; ++i)
+                at = BinaryPropertyListForm::putBigEndian(at, elements[i], size);
+            return;
+        }
         for (std::size_t i = 0; i < count; i += 2)
-            at = BinaryPropertyListForm::putBigEndian(at, elements[i], m_referenceSize);
+            at = BinaryPropertyListForm::putBigEndian(at, elements[i], size);
         for (std::size_t i = 1; i < count; i += 2)
-            at = BinaryPropertyListForm::putBigEndian(at, elements[i], m_referenceSize);
-        m_output.advance(at);
-    } else {
-        m_output.container(BinaryPropertyListForm::kArrayType, count, elements, count, m_referenceSize);
-    }
+            at = BinaryPropertyListForm::putBigEndian(at, elements[i], size);
+    };
+    if (m_referenceSize == 1)
+        put(std::integral_constant<std::size_t, 1> {});
+    else if (m_referenceSize == 2)
+        put(std::integral_constant<std::size_t, 2> {});
+    else if (m_referenceSize == 4)
+        put(std::integral_constant<std::size_t, 4> {});
+    else
+        put(m_referenceSize);
+    m_output.advance(at);
     m_elements.resize(open.firstElement);
     finishObject();
 }
