@@ -82,7 +82,8 @@ public:
             }
             // The last bytes padded with 0x01; the padding lands in the room beyond the text.
             std::uint64_t rest = kLow;
-            std::memcpy(&rest, text.data() + i, text.size() - i);
+            if (text.size() > i)
+                std::memcpy(&rest, text.data() + i, text.size() - i);
             std::memcpy(at + i, &rest, 8);
             bad |= (rest - kLow) | rest;
             if (!(bad & kHigh)) {
@@ -171,7 +172,8 @@ private:
             if (!written.used)
                 return newShared(text, isKey, written);
             if (written.size == text.size()
-                && std::memcmp(m_sharedTexts.data() + written.offset, text.data(), text.size()) == 0) {
+                && (text.empty()
+                    || std::memcmp(m_sharedTexts.data() + written.offset, text.data(), text.size()) == 0)) {
                 if (m_failed || m_keyNext != isKey || m_open.empty())
                     return newShared(text, isKey, written);
                 return addElement(written.index);
