@@ -120,7 +120,9 @@ void FinderSync::openMainAppIfNeeded()
 
 std::shared_ptr<NSMenu> FinderSync::menuForMenuKind(FIMenuKind kind)
 {
-    AppLookupScope lookups;
+    // The applications a menu asks about, in one request to the session.
+    AppLookupScope lookups({ kOtherEditionBundleIdentifier, kPackwellBundleIdentifier, kPackwellProBundleIdentifier,
+        kPackwellOfflineBundleIdentifier, kSnapbayBundleIdentifier, kSnapbayProBundleIdentifier });
     openMainAppIfNeeded();
     if (AppIsInstalled(kOtherEditionBundleIdentifier))
         return makeObject<NSMenu>("");

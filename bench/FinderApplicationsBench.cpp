@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSamples = 40;
+constexpr int kSamples = 200;
 
 double median(std::vector<double> samples)
 {

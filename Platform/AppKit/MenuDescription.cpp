@@ -11,7 +11,9 @@
 #include <typeinfo>
 #include <unordered_map>
 
-const std::string& classNameOf(const NSObject& object)
+const std::string& classNameOf(const NSObject& object) { return classNameOf(typeid(object)); }
+
+const std::string& classNameOf(const std::type_info& typeInfo)
 {
     // Demangled once per class: a menu names the same few targets on every item, most often the same one
     // as the item before.
@@ -19,7 +21,6 @@ const std::string& classNameOf(const NSObject& object)
     static std::unordered_map<std::type_index, std::string> names;
     thread_local const std::type_info* lastType = nullptr;
     thread_local const std::string* lastName = nullptr;
-    auto& typeInfo = typeid(object);
     if (lastType == &typeInfo)
         return *lastName;
     std::type_index type(typeInfo);
@@ -55,7 +56,9 @@ public:
     void beginArray() { m_open.push_back({ Value(Array {}), {} }); }
     void beginDictionary() { m_open.push_back({ Value(Dictionary {}), {} }); }
     void key(std::string_view name) { m_open.back().key = name; }
+    void key(const BinaryPropertyListBuilder::Key& key) { this->key(key.name()); }
     void string(std::string_view text) { add(Value(text)); }
+    void sharedString(const BinaryPropertyListBuilder::Key& text) { string(text.name()); }
     void integer(std::int64_t number) { add(Value(number)); }
     void real(double number) { add(Value(number)); }
     void boolean(bool flag) { add(Value(flag)); }
@@ -89,67 +92,93 @@ private:
     Value m_result;
 };
 
-// The one description of a menu, told to a ValueOut or a BinaryPropertyListBuilder.
-template <typename Out> void describeMenuInto(const NSMenu& menu, Out& out);
+// The keys of the description and the texts most items repeat, each looked up once per list.
+struct Keys {
+    using Key = BinaryPropertyListBuilder::Key;
+    Key separator { "separator" }, title { "title" }, tag { "tag" }, enabled { "enabled" }, state { "state" },
+        action { "action" }, target { "target" }, image { "image" }, width { "width" }, height { "height" },
+        keyEquivalent { "keyEquivalent" }, hidden { "hidden" }, submenu { "submenu" }, items { "items" };
+    // The values most items repeat: their state, and their target's class (most often the one before).
+    Key off { stateName(NSControlStateValueOff) }, on { stateName(NSControlStateValueOn) },
+        mixed { stateName(NSControlStateValueMixed) };
+    const std::type_info* targetType { nullptr };
+    Key targetName { "" };
 
-template <typename Out> void describeItemInto(const NSMenuItem& item, Out& out)
+    Key& stateText(NSControlStateValue value)
+    {
+        return value == NSControlStateValueOn ? on : value == NSControlStateValueMixed ? mixed : off;
+    }
+    Key& targetText(const std::type_info& type)
+    {
+        if (targetType != &type) {
+            targetType = &type;
+            targetName = Key(classNameOf(type));
+        }
+        return targetName;
+    }
+};
+
+// The one description of a menu, told to a ValueOut or a BinaryPropertyListBuilder.
+template <typename Out> void describeMenuInto(const NSMenu& menu, Out& out, Keys& keys);
+
+template <typename Out> void describeItemInto(const NSMenuItem& item, Out& out, Keys& keys)
 {
     out.beginDictionary();
     if (item.isSeparatorItem()) {
-        out.key("separator");
+        out.key(keys.separator);
         out.boolean(true);
         out.end();
         return;
     }
-    out.key("title");
+    out.key(keys.title);
     out.string(item.title());
-    out.key("tag");
+    out.key(keys.tag);
     out.integer(item.tag());
-    out.key("enabled");
+    out.key(keys.enabled);
     out.boolean(item.isEnabled());
-    out.key("state");
-    out.string(stateName(item.state()));
+    out.key(keys.state);
+    out.sharedString(keys.stateText(item.state()));
     if (!item.action().empty()) {
-        out.key("action");
+        out.key(keys.action);
         out.string(item.action());
     }
-    if (auto target = item.target()) {
-        out.key("target");
-        out.string(classNameOf(*target));
+    if (auto* targetType = item.targetType()) {
+        out.key(keys.target);
+        out.sharedString(keys.targetText(*targetType));
     }
     if (auto& image = item.image()) {
-        out.key("image");
+        out.key(keys.image);
         out.beginDictionary();
-        out.key("width");
+        out.key(keys.width);
         out.real(image->size().width);
-        out.key("height");
+        out.key(keys.height);
         out.real(image->size().height);
         out.end();
     }
     if (!item.keyEquivalent().empty()) {
-        out.key("keyEquivalent");
+        out.key(keys.keyEquivalent);
         out.string(item.keyEquivalent());
     }
     if (item.isHidden()) {
-        out.key("hidden");
+        out.key(keys.hidden);
         out.boolean(true);
     }
     if (auto& submenu = item.submenu()) {
-        out.key("submenu");
-        describeMenuInto(*submenu, out);
+        out.key(keys.submenu);
+        describeMenuInto(*submenu, out, keys);
     }
     out.end();
 }
 
-template <typename Out> void describeMenuInto(const NSMenu& menu, Out& out)
+template <typename Out> void describeMenuInto(const NSMenu& menu, Out& out, Keys& keys)
 {
     out.beginDictionary();
-    out.key("title");
+    out.key(keys.title);
     out.string(menu.title());
-    out.key("items");
+    out.key(keys.items);
     out.beginArray();
     for (auto& item : menu.items())
-        describeItemInto(*item, out);
+        describeItemInto(*item, out, keys);
     out.end();
     out.end();
 }
@@ -191,7 +220,8 @@ void appendText(const NSMenu& menu, int depth, std::string& text)
 Value describeMenu(const NSMenu& menu)
 {
     ValueOut out;
-    describeMenuInto(menu, out);
+    Keys keys;
+    describeMenuInto(menu, out, keys);
     return out.take();
 }
 
@@ -209,7 +239,11 @@ std::size_t describedMenuObjectBound(const NSMenu& menu)
     return bound;
 }
 
-void describeMenu(const NSMenu& menu, BinaryPropertyListBuilder& builder) { describeMenuInto(menu, builder); }
+void describeMenu(const NSMenu& menu, BinaryPropertyListBuilder& builder)
+{
+    Keys keys;
+    describeMenuInto(menu, builder, keys);
+}
 
 std::string menuDescriptionText(const NSMenu& menu)
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <typeinfo>
 
 class BinaryPropertyListBuilder;
 class NSMenu;
@@ -27,3 +28,4 @@ std::string menuDescriptionText(const NSMenu&);
 
 // The demangled class name of the object, as describeMenu names targets (kept for the process's life).
 const std::string& classNameOf(const NSObject&);
+const std::string& classNameOf(const std::type_info&);

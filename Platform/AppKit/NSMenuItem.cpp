@@ -36,6 +36,7 @@ void NSMenuItem::setTarget(const NSObjectRef& target, TargetHold hold)
 {
     m_strongTarget = hold == TargetHold::Strong ? target : nullptr;
     m_weakTarget = target;
+    m_targetType = target ? &typeid(*target) : nullptr;
 }
 
 void NSMenuItem::setSubmenu(std::shared_ptr<NSMenu> submenu)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 class NSMenu;
 
@@ -36,6 +37,11 @@ public:
     // The target, or nullptr when none is set or a weakly held one is gone.
     NSObjectRef target() const;
     void setTarget(const NSObjectRef& target, TargetHold hold = TargetHold::Weak);
+    // The target's class, without taking a hold on it: nullptr when target() is.
+    const std::type_info* targetType() const
+    {
+        return m_strongTarget || !m_weakTarget.expired() ? m_targetType : nullptr;
+    }
     // The action name ("toolbox:"); empty for none.
     const std::string& action() const { return m_action; }
     void setAction(std::string action) { m_action = std::move(action); }
@@ -78,6 +84,7 @@ private:
     NSImageRef m_image;
     std::weak_ptr<NSObject> m_weakTarget;
     NSObjectRef m_strongTarget;
+    const std::type_info* m_targetType { nullptr };
     std::string m_action;
     long m_tag { 0 };
     NSControlStateValue m_state { NSControlStateValueOff };

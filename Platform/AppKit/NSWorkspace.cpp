@@ -308,6 +308,28 @@ std::vector<std::shared_ptr<NSURL>> NSWorkspace::URLsForApplicationsWithBundleId
     return urls;
 }
 
+std::map<std::string, std::vector<std::shared_ptr<NSURL>>> NSWorkspace::URLsForApplicationsWithBundleIdentifiers(
+    const std::vector<std::string>& bundleIdentifiers)
+{
+    std::map<std::string, std::vector<std::shared_ptr<NSURL>>> urls;
+    Array wanted;
+    for (auto& identifier : bundleIdentifiers) {
+        urls[identifier];
+        wanted.push_back(Value(identifier));
+    }
+    auto result = Session::request("applications", { { "bundleIdentifiers", Value(std::move(wanted)) } });
+    if (!result.ok() || !result.value.array())
+        return urls;
+    for (auto& application : *result.value.array()) {
+        auto* identifier = application.find("bundleIdentifier");
+        auto* path = application.find("bundlePath");
+        auto listed = identifier && identifier->string() ? urls.find(*identifier->string()) : urls.end();
+        if (listed != urls.end() && path && path->string())
+            listed->second.push_back(NSURL::fileURLWithPath(*path->string(), true));
+    }
+    return urls;
+}
+
 std::shared_ptr<NSURL> NSWorkspace::URLForApplicationWithBundleIdentifier(const std::string& bundleIdentifier)
 {
     auto urls = URLsForApplicationsWithBundleIdentifier(bundleIdentifier);

@@ -6,6 +6,7 @@
 #include "NSURL.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,9 @@ public:
     // Every installed copy with the identifier, in the registry's order (applications folders in order,
     // bundles by name within one).
     std::vector<std::shared_ptr<NSURL>> URLsForApplicationsWithBundleIdentifier(const std::string& bundleIdentifier);
+    // The same for each of several identifiers, asked at once (an identifier with none maps to an empty list).
+    std::map<std::string, std::vector<std::shared_ptr<NSURL>>> URLsForApplicationsWithBundleIdentifiers(
+        const std::vector<std::string>& bundleIdentifiers);
     // The system's single choice: the first of those.
     std::shared_ptr<NSURL> URLForApplicationWithBundleIdentifier(const std::string& bundleIdentifier);
     std::vector<std::shared_ptr<NSRunningApplication>> runningApplications();

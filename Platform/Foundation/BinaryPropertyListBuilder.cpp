@@ -1,5 +1,8 @@
 #include "BinaryPropertyListBuilder.h"
 
+#include <atomic>
+#include <type_traits>
+
 BinaryPropertyListBuilder::BinaryPropertyListBuilder(std::size_t maximumObjects, std::size_t prefixSize)
     // A few bytes for each object the list may hold (keys are shared, and the count is a bound); the output
     // grows by doubling beyond that.
@@ -7,7 +10,12 @@ BinaryPropertyListBuilder::BinaryPropertyListBuilder(std::size_t maximumObjects,
     , m_maximumObjects(maximumObjects)
     , m_referenceSize(BinaryPropertyListForm::bytesFor(maximumObjects ? maximumObjects - 1 : 0))
 {
+    static std::atomic<std::uint64_t> lists { 0 };
+    m_serial = ++lists;
     m_offsets.reserve(maximumObjects);
+    m_elements.reserve(64);
+    m_open.reserve(16);
+    m_sharedTexts.reserve(256);
 }
 
 void BinaryPropertyListBuilder::begin(bool dictionary)
@@ -36,27 +44,51 @@ void BinaryPropertyListBuilder::end()
         return;
     auto* elements = m_elements.data() + open.firstElement;
     std::size_t count = m_elements.size() - open.firstElement;
-    if (open.dictionary) {
-        auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + count * m_referenceSize);
-        at = BinaryPropertyListForm::Output::putMarker(at, BinaryPropertyListForm::kDictionaryType, count / 2);
-        // Keys first, then the values.
+    auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + count * m_referenceSize);
+    at = BinaryPropertyListForm::Output::putMarker(at,
+        open.dictionary ? BinaryPropertyListForm::kDictionaryType : BinaryPropertyListForm::kArrayType,
+        open.dictionary ? count / 2 : count);
+    // A dictionary's keys first, then its values; the size chosen once for all the references.
+    auto put = [&](auto size) {
+        if (!open.dictionary) {
+            for (std::size_t i = 0; i < count; ++i)
+                at = BinaryPropertyListForm::putBigEndian(at, elements[i], size);
+            return;
+        }
         for (std::size_t i = 0; i < count; i += 2)
-            at = BinaryPropertyListForm::putBigEndian(at, elements[i], m_referenceSize);
+            at = BinaryPropertyListForm::putBigEndian(at, elements[i], size);
         for (std::size_t i = 1; i < count; i += 2)
-            at = BinaryPropertyListForm::putBigEndian(at, elements[i], m_referenceSize);
-        m_output.advance(at);
-    } else {
-        m_output.container(BinaryPropertyListForm::kArrayType, count, elements, count, m_referenceSize);
-    }
+            at = BinaryPropertyListForm::putBigEndian(at, elements[i], size);
+    };
+    if (m_referenceSize == 1)
+        put(std::integral_constant<std::size_t, 1> {});
+    else if (m_referenceSize == 2)
+        put(std::integral_constant<std::size_t, 2> {});
+    else if (m_referenceSize == 4)
+        put(std::integral_constant<std::size_t, 4> {});
+    else
+        put(m_referenceSize);
+    m_output.advance(at);
     m_elements.resize(open.firstElement);
     finishObject();
 }
 
-void BinaryPropertyListBuilder::newKey(std::string_view name, WrittenKey& written)
+void BinaryPropertyListBuilder::firstUse(Key& key, bool isKey)
 {
-    text(name, true);
-    if (!m_failed) {
-        written.text = name;
+    shared(key.m_name, isKey);
+    if (!m_failed && !m_open.empty()) {
+        key.m_list = m_serial;
+        key.m_index = m_elements.back();
+    }
+}
+
+void BinaryPropertyListBuilder::newShared(std::string_view name, bool isKey, WrittenKey& written)
+{
+    text(name, isKey);
+    if (!m_failed && !m_open.empty()) {
+        written.offset = static_cast<std::uint32_t>(m_sharedTexts.size());
+        written.size = static_cast<std::uint32_t>(name.size());
+        m_sharedTexts.append(name);
         written.index = m_elements.back();
         written.used = true;
     }

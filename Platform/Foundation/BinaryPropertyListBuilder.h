@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,9 @@
 // Writes one property list in the binary form ("bplist00") as the caller describes it, element by element,
 // with no value tree in between: a container's elements come between its begin and end(), a dictionary's
 // as key() then the value. Each object is written once complete (elements before their container, the top
-// object last) and each distinct key once, shared by the dictionaries holding it, which every reader of the
-// form accepts; it decodes to the value the same description makes. A text holding NUL, a key out of place
-// or more objects than announced fail the list, as PropertyList::encode refuses such a value. One thread.
+// object last) and each distinct key (or sharedString text) once, shared by the containers holding it, which
+// every reader of the form accepts; it decodes to the value the same description makes. A text holding NUL, a key out
+// of place or more objects than announced fail the list, as PropertyList::encode refuses such a value. One thread.
 class BinaryPropertyListBuilder {
 public:
     // `maximumObjects`: at least the number of objects (containers, keys and scalars) the list will hold;
@@ -28,37 +29,65 @@ public:
     // Ends the innermost open container.
     void end();
     // The next key of the innermost dictionary; its value follows.
-    void key(std::string_view name)
+    void key(std::string_view name) { shared(name, true); }
+    // A key (or shared text) told over and over, one of a schema's: after its first use in a list it is
+    // referred to by what it remembers, with no lookup. One Key may serve several lists, one after the other.
+    class Key {
+    public:
+        explicit constexpr Key(std::string_view name)
+            : m_name(name)
+        {
+        }
+        std::string_view name() const { return m_name; }
+
+    private:
+        friend class BinaryPropertyListBuilder;
+        std::string_view m_name;
+        std::uint64_t m_list { 0 };
+        std::uint32_t m_index { 0 };
+    };
+    [[gnu::always_inline]] void key(Key& key)
     {
-        // Each key is written once and shared by the dictionaries that hold it. Found by where its text
-        // lies (the same literal, most often), and taken only when the text is the same.
-        // Literals lie a few bytes apart: a prime count of slots keeps neighbours apart.
-        auto& written = m_keys[reinterpret_cast<std::uintptr_t>(name.data()) % m_keys.size()];
-        bool same = written.used && written.text.size() == name.size();
-        for (std::size_t i = 0; same && i < name.size(); ++i)
-            same = written.text[i] == name[i];
-        if (same && !m_failed && m_keyNext)
-            addElement(written.index);
-        else
-            newKey(name, written);
+        if (key.m_list == m_serial && m_keyNext && !m_failed)
+            return addElement(key.m_index);
+        firstUse(key, true);
     }
+    // A text value told over and over, as sharedString but with no lookup after its first use.
+    [[gnu::always_inline]] void sharedString(Key& text)
+    {
+        if (text.m_list == m_serial && !m_keyNext && !m_failed && !m_open.empty())
+            return addElement(text.m_index);
+        firstUse(text, false);
+    }
+    // A text value that recurs where it lies (a literal, a name kept for the process's life): written once
+    // and shared by every container holding it, as keys are.
+    void sharedString(std::string_view text) { shared(text, false); }
     void string(std::string_view text)
     {
         if (!startObject(false))
             return;
-        // Short ASCII texts, most of a menu, checked and copied in one pass.
+        // Short ASCII texts, most of a menu, copied whole and checked eight bytes at a time: a byte of
+        // 0x01...0x7F has neither its own high bit nor the one (byte - 1) sets.
         if (text.size() < 64) {
+            constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = 0x8080808080808080;
             auto* at = m_output.room(BinaryPropertyListForm::Output::kMarkerRoom + 64);
             at = BinaryPropertyListForm::Output::putMarker(at, 0x50, text.size());
-            unsigned char seen = 0x80, any = 0;
-            for (char c : text) {
-                auto byte = static_cast<unsigned char>(c);
-                seen &= byte ? 0x80 : 0;
-                any |= byte;
-                *at++ = byte;
+            std::uint64_t bad = 0;
+            std::size_t i = 0;
+            for (; i + 8 <= text.size(); i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + i, 8);
+                std::memcpy(at + i, &word, 8);
+                bad |= (word - kLow) | word;
             }
-            if (seen && !(any & 0x80)) {
-                m_output.advance(at);
+            // The last bytes padded with 0x01; the padding lands in the room beyond the text.
+            std::uint64_t rest = kLow;
+            if (text.size() > i)
+                std::memcpy(&rest, text.data() + i, text.size() - i);
+            std::memcpy(at + i, &rest, 8);
+            bad |= (rest - kLow) | rest;
+            if (!(bad & kHigh)) {
+                m_output.advance(at + text.size());
                 finishObject();
                 return;
             }
@@ -131,8 +160,30 @@ private:
         m_elements.push_back(index);
         m_keyNext = m_open.back().dictionary && !m_keyNext;
     }
+    [[gnu::always_inline]] void shared(std::string_view text, bool isKey)
+    {
+        // Found by where the text lies (the same literal, most often), and taken only when the text is
+        // the same. Literals lie a few bytes apart: a prime count of slots keeps neighbours apart, and a
+        // few slots after the first take texts that fall on the same one.
+        constexpr std::size_t kProbes = 4;
+        auto first = reinterpret_cast<std::uintptr_t>(text.data()) % m_keys.size();
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            auto& written = m_keys[(first + probe) % m_keys.size()];
+            if (!written.used)
+                return newShared(text, isKey, written);
+            if (written.size == text.size()
+                && (text.empty()
+                    || std::memcmp(m_sharedTexts.data() + written.offset, text.data(), text.size()) == 0)) {
+                if (m_failed || m_keyNext != isKey || m_open.empty())
+                    return newShared(text, isKey, written);
+                return addElement(written.index);
+            }
+        }
+        newShared(text, isKey, m_keys[first]);
+    }
+    void firstUse(Key&, bool isKey);
     struct WrittenKey;
-    void newKey(std::string_view name, WrittenKey&);
+    void newShared(std::string_view text, bool isKey, WrittenKey&);
     void begin(bool dictionary);
     void text(std::string_view, bool isKey);
     void scalar(const Value&);
@@ -146,13 +197,18 @@ private:
     std::vector<std::uint32_t> m_elements;
     // Whether the next object is a key: the innermost container is a dictionary expecting one.
     bool m_keyNext { false };
-    // Keys written already, by a hash of their text.
+    // Keys and shared texts written already, by where their text lies.
     struct WrittenKey {
-        std::string text;
+        // The text, in m_sharedTexts.
+        std::uint32_t offset { 0 };
+        std::uint32_t size { 0 };
         std::uint32_t index { 0 };
         bool used { false };
     };
+    std::string m_sharedTexts;
     std::array<WrittenKey, 61> m_keys;
     std::optional<std::uint32_t> m_top;
     bool m_failed { false };
+    // This list among every builder's, for the Keys it told.
+    std::uint64_t m_serial;
 };

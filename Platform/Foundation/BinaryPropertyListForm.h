@@ -26,9 +26,30 @@ inline std::size_t bytesFor(std::uint64_t value)
 // Writes the number at `at` and returns the end of what it wrote.
 inline std::uint8_t* putBigEndian(std::uint8_t* at, std::uint64_t value, std::size_t size)
 {
-    for (std::size_t i = size; i-- > 0;)
-        *at++ = static_cast<std::uint8_t>(value >> (i * 8));
-    return at;
+    switch (size) {
+    case 1:
+        *at = static_cast<std::uint8_t>(value);
+        return at + 1;
+    case 2: {
+        auto swapped = __builtin_bswap16(static_cast<std::uint16_t>(value));
+        std::memcpy(at, &swapped, 2);
+        return at + 2;
+    }
+    case 4: {
+        auto swapped = __builtin_bswap32(static_cast<std::uint32_t>(value));
+        std::memcpy(at, &swapped, 4);
+        return at + 4;
+    }
+    case 8: {
+        auto swapped = __builtin_bswap64(value);
+        std::memcpy(at, &swapped, 8);
+        return at + 8;
+    }
+    default:
+        for (std::size_t i = size; i-- > 0;)
+            *at++ = static_cast<std::uint8_t>(value >> (i * 8));
+        return at;
+    }
 }
 
 enum class TextKind { ascii, other, holdingNul };

@@ -332,9 +332,22 @@ SessionResult SessionState::applications(std::uint64_t, const Dictionary& argume
 {
     auto wantedScheme = text(arguments, "scheme");
     auto wantedIdentifier = text(arguments, "bundleIdentifier");
+    // "bundleIdentifiers": any of these, so one request answers what a menu asks about several.
+    std::vector<std::string> wantedIdentifiers;
+    auto* identifiers = arguments.count("bundleIdentifiers") ? arguments.at("bundleIdentifiers").array() : nullptr;
+    if (identifiers) {
+        for (auto& identifier : *identifiers) {
+            if (auto value = identifier.toString())
+                wantedIdentifiers.push_back(*value);
+        }
+    }
     Array result;
     for (auto& application : scanApplications()) {
         if (wantedIdentifier && application.bundleIdentifier != *wantedIdentifier)
+            continue;
+        if (identifiers
+            && std::find(wantedIdentifiers.begin(), wantedIdentifiers.end(), application.bundleIdentifier)
+                == wantedIdentifiers.end())
             continue;
         if (wantedScheme && std::none_of(application.urlSchemes.begin(), application.urlSchemes.end(), [&](auto& s) {
                 return lowercased(s) == lowercased(*wantedScheme);

@@ -166,6 +166,25 @@ TEST_F(CommandAndLaunch, AppLookupScopeAnswersEachIdentifierOnce)
     EXPECT_FALSE(AppIsInstalled("com.example.tool")) << "a remembered bundle that is gone is not installed";
 }
 
+// Identifiers asked at once answer as each lookup would; one not asked is still looked up.
+TEST_F(CommandAndLaunch, AppLookupScopeAsksForSeveralIdentifiersAtOnce)
+{
+    auto applications = home().path("Applications");
+    writeApp(applications, "com.example.tool", "1.0");
+    {
+        AppLookupScope menu({ "com.example.tool", "com.example.absent" });
+        writeApp(applications, "com.example.later", "3.0", "Later");
+        EXPECT_TRUE(AppIsInstalled("com.example.tool"));
+        EXPECT_EQ(AppVersion("com.example.tool"), "1.0");
+        EXPECT_FALSE(AppIsInstalled("com.example.absent"));
+        EXPECT_EQ(AppVersion("com.example.later"), "3.0") << "not asked at once, looked up when asked";
+        writeApp(applications, "com.example.absent", "2.0", "Absent");
+        EXPECT_FALSE(AppIsInstalled("com.example.absent")) << "the scope's answer stands";
+    }
+    AppLookupScope next({ "com.example.absent" });
+    EXPECT_EQ(AppVersion("com.example.absent"), "2.0") << "the next scope sees what changed";
+}
+
 TEST_F(CommandAndLaunch, RunningAndLaunchingApplications)
 {
     writeApp(home().path("Applications"), "com.example.tool", "1.0");

@@ -189,13 +189,19 @@ TEST_F(MenuTest, TargetsAreWeakUnlessHeldStrongly)
         strongItem->setTarget(temporary, NSMenuItem::TargetHold::Strong);
     }
     EXPECT_NE(strongItem->target(), nullptr);
+    EXPECT_EQ(strongItem->targetType(), &typeid(MenuTarget));
+    EXPECT_EQ(weakItem->targetType(), &typeid(MenuTarget)) << "held by the other item";
     strongItem->setTarget(nullptr);
     EXPECT_EQ(strongItem->target(), nullptr);
+    EXPECT_EQ(strongItem->targetType(), nullptr);
+    EXPECT_EQ(weakItem->targetType(), nullptr) << "a weakly held target that is gone";
     auto target = makeObject<MenuTarget>();
     weakItem->setTarget(target);
     EXPECT_EQ(weakItem->target(), target);
+    EXPECT_EQ(weakItem->targetType(), &typeid(MenuTarget));
     target.reset();
     EXPECT_EQ(weakItem->target(), nullptr);
+    EXPECT_EQ(weakItem->targetType(), nullptr);
 }
 
 TEST_F(MenuTest, AutoenablingFollowsWhoAnswersTheAction)

@@ -267,3 +267,84 @@ TEST(BinaryPropertyListBuilder, FailsWhatEncodeRefusesAndWhatIsOutOfPlace)
         EXPECT_FALSE(builder.finish());
     }
 }
+
+// Texts shared by where they lie and keys told by what they remember read as the plain texts and keys.
+TEST(BinaryPropertyListBuilder, SharedTextsAndToldKeysReadAsPlainOnes)
+{
+    static constexpr const char* kName = "name";
+    BinaryPropertyListBuilder::Key nameKey { "name" }, valueKey { "value" };
+    std::string reused = "first";
+    // More texts than slots, so some fall on a slot taken by another.
+    std::vector<std::string> many;
+    for (int i = 0; i < 150; ++i)
+        many.push_back("text " + std::to_string(i % 70));
+    Array expectedItems;
+    auto describe = [&](BinaryPropertyListBuilder& builder) {
+        builder.beginArray();
+        for (int i = 0; i < 3; ++i) {
+            builder.beginDictionary();
+            builder.key(nameKey);
+            builder.sharedString(kName); // the same text and place as a key, as a value
+            builder.key(kName);
+            builder.sharedString(reused);
+            builder.key(valueKey);
+            builder.integer(i);
+            builder.end();
+            reused = i == 0 ? "other" : "again"; // the same place, another text
+        }
+        for (auto& text : many)
+            builder.sharedString(text);
+        builder.end();
+    };
+    Array items;
+    for (auto* text : { "first", "other", "again" })
+        items.emplace_back(Dictionary { { "name", Value(text) }, { "value", Value(int(items.size())) } });
+    for (auto& text : many)
+        items.emplace_back(text);
+    // One Key serves lists one after the other.
+    for (int list = 0; list < 2; ++list) {
+        SCOPED_TRACE(list);
+        reused = "first";
+        BinaryPropertyListBuilder builder(1000);
+        describe(builder);
+        auto bytes = builder.finish();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(PropertyList::decode(*bytes), Value(items));
+        EXPECT_EQ(libraryReading(*bytes), libraryReading(*BinaryPropertyListWriter::encode(Value(items))));
+    }
+    BinaryPropertyListBuilder top(4);
+    top.sharedString(kName);
+    auto bytes = top.finish();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(PropertyList::decode(*bytes), Value("name")) << "a shared text at the top";
+
+    const std::function<void(BinaryPropertyListBuilder&)> misplaced[] = {
+        [&](auto& b) {
+            b.beginArray();
+            b.key(nameKey);
+            b.end();
+        },
+        [&](auto& b) {
+            b.beginDictionary();
+            b.key(nameKey);
+            b.key(nameKey);
+            b.integer(1);
+            b.end();
+        },
+        [&](auto& b) {
+            b.beginDictionary();
+            b.sharedString(kName);
+            b.end();
+        },
+        [&](auto& b) {
+            b.beginArray();
+            b.sharedString(std::string("a\0b", 3));
+            b.end();
+        },
+    };
+    for (auto& describeMisplaced : misplaced) {
+        BinaryPropertyListBuilder builder(8);
+        describeMisplaced(builder);
+        EXPECT_FALSE(builder.finish());
+    }
+}

@@ -135,6 +135,17 @@ TYPED_TEST(SessionBehaviour, RegistryReadsBundlesInTheApplicationsFolders)
     auto escape = session("application", { { "bundleIdentifier", Value("com.example.escape") } });
     EXPECT_EQ(*escape.value.find("executablePath"), Value("")) << "an executable outside Contents/MacOS is refused";
     EXPECT_EQ(session("application", { { "bundleIdentifier", Value("com.example.none") } }).error, "noSuchApplication");
+
+    auto several = session("applications",
+        { { "bundleIdentifiers",
+            Value(Array { Value("com.example.none"), Value("com.example.tool"), Value("com.example.escape") }) } });
+    ASSERT_TRUE(several.ok());
+    std::vector<std::string> found;
+    for (auto& application : *several.value.array())
+        found.push_back(*application.find("bundleIdentifier")->toString());
+    EXPECT_EQ(found, (std::vector<std::string> { "com.example.escape", "com.example.tool" }))
+        << "any of the identifiers, in the registry's order";
+    EXPECT_TRUE(session("applications", { { "bundleIdentifiers", Value(Array {}) } }).value.array()->empty());
 }
 
 // The registry is kept between lookups; every change to the applications folder is seen by the next one.

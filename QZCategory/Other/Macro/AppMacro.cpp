@@ -31,7 +31,12 @@ bool inSystemApplicationsFolder(const std::string& path)
 // The answers of the thread's outermost AppLookupScope, or null outside one.
 thread_local std::map<std::string, std::shared_ptr<NSURL>>* lookups = nullptr;
 
-std::shared_ptr<NSURL> lookUpAppUrl(const std::string& bundleIdentifier);
+std::shared_ptr<NSURL> chosenAppUrl(std::vector<std::shared_ptr<NSURL>> urls);
+
+std::shared_ptr<NSURL> lookUpAppUrl(const std::string& bundleIdentifier)
+{
+    return chosenAppUrl(NSWorkspace::sharedWorkspace()->URLsForApplicationsWithBundleIdentifier(bundleIdentifier));
+}
 
 } // namespace
 
@@ -40,6 +45,16 @@ AppLookupScope::AppLookupScope()
 {
     if (m_outermost)
         lookups = &m_answers;
+}
+
+AppLookupScope::AppLookupScope(const std::vector<std::string>& bundleIdentifiers)
+    : AppLookupScope()
+{
+    if (!m_outermost || bundleIdentifiers.empty())
+        return;
+    for (auto& [identifier, urls] :
+        NSWorkspace::sharedWorkspace()->URLsForApplicationsWithBundleIdentifiers(bundleIdentifiers))
+        m_answers.emplace(identifier, chosenAppUrl(std::move(urls)));
 }
 
 AppLookupScope::~AppLookupScope()
@@ -95,16 +110,15 @@ std::shared_ptr<NSURL> AppUrl(const std::string& bundleIdentifier)
 
 namespace {
 
-std::shared_ptr<NSURL> lookUpAppUrl(const std::string& bundleIdentifier)
+// The copy AppUrl chooses among every installed one, in the registry's order.
+std::shared_ptr<NSURL> chosenAppUrl(std::vector<std::shared_ptr<NSURL>> urls)
 {
-    auto workspace = NSWorkspace::sharedWorkspace();
     if (!isAtLeast(12)) {
-        auto url = workspace->URLForApplicationWithBundleIdentifier(bundleIdentifier);
-        if (!url || url->path().find(kXcodeDeveloperFolder) != std::string::npos)
+        // The system's single choice, the first.
+        if (urls.empty() || urls.front()->path().find(kXcodeDeveloperFolder) != std::string::npos)
             return nullptr;
-        return url;
+        return urls.front();
     }
-    auto urls = workspace->URLsForApplicationsWithBundleIdentifier(bundleIdentifier);
     std::erase_if(urls, [](auto& url) { return url->path().find(kXcodeDeveloperFolder) != std::string::npos; });
     std::vector<std::pair<std::string, std::shared_ptr<NSURL>>> versioned;
     for (auto& url : urls)

@@ -35,6 +35,8 @@ void RunAppWithBundleID(const std::string& bundleIdentifier,
 class AppLookupScope {
 public:
     AppLookupScope();
+    // Answers these identifiers at once, in one request, when it is the outermost scope.
+    explicit AppLookupScope(const std::vector<std::string>& bundleIdentifiers);
     ~AppLookupScope();
     AppLookupScope(const AppLookupScope&) = delete;
     AppLookupScope& operator=(const AppLookupScope&) = delete;
