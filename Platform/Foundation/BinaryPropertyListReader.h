@@ -20,11 +20,13 @@ public:
     std::optional<Value> read();
 
 private:
-    std::optional<uint64_t> readUnsigned(size_t offset, size_t size) const;
-    std::optional<uint64_t> objectOffset(uint64_t index) const;
-    std::optional<uint64_t> reference(size_t offset) const;
+    // These set their last argument and return whether the bytes held it (a plain flag, no optional: they
+    // run for every object and reference).
+    bool readUnsigned(size_t offset, size_t size, uint64_t& value) const;
+    bool objectOffset(uint64_t index, uint64_t& offset) const;
+    bool reference(size_t offset, uint64_t& index) const;
     // The count of a container, string or data object whose marker is at offset; sets the payload start.
-    std::optional<uint64_t> lengthOf(size_t offset, uint8_t low, size_t& payload) const;
+    bool lengthOf(size_t offset, uint8_t low, size_t& payload, uint64_t& length) const;
     std::optional<std::string> stringObject(uint64_t index) const;
     std::optional<Value> object(uint64_t index, int depth);
 
