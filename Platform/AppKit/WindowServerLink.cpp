@@ -140,6 +140,8 @@ void WindowServerLink::publishStatusItems()
     auto bar = NSStatusBar::systemStatusBar();
     auto right = mainScreenWidth();
     for (auto& item : bar->statusItems()) {
+        if (!item->isVisible())
+            continue;
         auto width = item->length() >= 0 ? item->length() : bar->thickness();
         CGRect bounds { { right - width, 0 }, { width, bar->thickness() } };
         right -= width;

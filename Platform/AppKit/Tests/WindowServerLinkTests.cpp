@@ -296,6 +296,21 @@ TEST_F(WindowServerLinkTest, AStatusItemIsAMenuBarItemAtTheRightEndThatOpensItsM
     clickAt({ 1440 - 11, 11 });
     EXPECT_EQ(presenter->menus().size(), 1u) << "a press opened the menu";
 
+    auto statusWindows = [] {
+        int count = 0;
+        for (auto& listed : CGWindowListCopyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID))
+            count += listed.find(kCGWindowLayer)->toInt64() == NSStatusWindowLevel;
+        return count;
+    };
+    item->setVisible(false);
+    m_window->orderFront();
+    clock().runUntilIdle();
+    EXPECT_EQ(statusWindows(), 0) << "a hidden item is not on the bar";
+    item->setVisible(true);
+    m_window->orderFront();
+    clock().runUntilIdle();
+    EXPECT_EQ(statusWindows(), 1);
+
     item.reset();
     m_window->orderOut();
     clock().runUntilIdle();
