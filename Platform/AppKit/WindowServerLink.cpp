@@ -17,24 +17,17 @@
 
 namespace {
 
-// The height of the main screen, the one at the origin: the flip between the two conventions.
-CGFloat mainScreenHeight()
+// The size of the main screen, the one at the origin: its height is the flip between the two conventions.
+CGSize mainScreenSize()
 {
     for (auto& screen : NSScreen::screens()) {
         if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
-            return screen->frame().size.height;
+            return screen->frame().size;
     }
-    return 0;
+    return {};
 }
 
-CGFloat mainScreenWidth()
-{
-    for (auto& screen : NSScreen::screens()) {
-        if (screen->frame().origin.x == 0 && screen->frame().origin.y == 0)
-            return screen->frame().size.width;
-    }
-    return 0;
-}
+CGFloat mainScreenHeight() { return mainScreenSize().height; }
 
 Value boundsValue(const CGRect& rect)
 {
@@ -138,7 +131,7 @@ WindowServerLink::Published* WindowServerLink::published(const NSStatusItem& ite
 void WindowServerLink::publishStatusItems()
 {
     auto bar = NSStatusBar::systemStatusBar();
-    auto right = mainScreenWidth();
+    auto right = mainScreenSize().width;
     for (auto& item : bar->statusItems()) {
         if (!item->isVisible())
             continue;
