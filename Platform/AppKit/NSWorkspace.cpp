@@ -296,36 +296,25 @@ bool NSWorkspace::launchAppWithBundleIdentifier(const std::string& bundleIdentif
 std::vector<std::shared_ptr<NSURL>> NSWorkspace::URLsForApplicationsWithBundleIdentifier(
     const std::string& bundleIdentifier)
 {
-    std::vector<std::shared_ptr<NSURL>> urls;
-    auto result = Session::request("applications", { { "bundleIdentifier", Value(bundleIdentifier) } });
-    if (!result.ok() || !result.value.array())
-        return urls;
-    for (auto& application : *result.value.array()) {
-        auto* path = application.find("bundlePath");
-        if (path && path->string())
-            urls.push_back(NSURL::fileURLWithPath(*path->string(), true));
-    }
-    return urls;
+    return std::move(URLsForApplicationsWithBundleIdentifiers({ bundleIdentifier })[bundleIdentifier]);
 }
 
 std::map<std::string, std::vector<std::shared_ptr<NSURL>>> NSWorkspace::URLsForApplicationsWithBundleIdentifiers(
     const std::vector<std::string>& bundleIdentifiers)
 {
     std::map<std::string, std::vector<std::shared_ptr<NSURL>>> urls;
-    Array wanted;
-    for (auto& identifier : bundleIdentifiers) {
+    for (auto& identifier : bundleIdentifiers)
         urls[identifier];
-        wanted.push_back(Value(identifier));
-    }
-    auto result = Session::request("applications", { { "bundleIdentifiers", Value(std::move(wanted)) } });
-    if (!result.ok() || !result.value.array())
+    auto connection = Session::current();
+    auto answers = connection ? connection->applicationsWithIdentifiers(bundleIdentifiers) : std::nullopt;
+    if (!answers)
         return urls;
-    for (auto& application : *result.value.array()) {
-        auto* identifier = application.find("bundleIdentifier");
-        auto* path = application.find("bundlePath");
-        auto listed = identifier && identifier->string() ? urls.find(*identifier->string()) : urls.end();
-        if (listed != urls.end() && path && path->string())
-            listed->second.push_back(NSURL::fileURLWithPath(*path->string(), true));
+    for (auto& [identifier, applications] : *answers) {
+        for (auto& application : applications) {
+            auto* path = application.find("bundlePath");
+            if (path && path->string())
+                urls[identifier].push_back(NSURL::fileURLWithPath(*path->string(), true));
+        }
     }
     return urls;
 }

@@ -1,5 +1,6 @@
 #include "ApplicationFolderWatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -55,4 +56,24 @@ void ApplicationFolderWatch::watchBundle(const std::string& bundle)
     // without Contents yet is covered by its own watch.
     if (!watch(bundle) || (!watch(bundle + "/Contents") && errno != ENOENT && errno != ENOTDIR))
         m_complete = false;
+}
+
+std::vector<std::filesystem::path> ApplicationFolderWatch::watchBundles(const std::vector<std::string>& folders)
+{
+    restart(folders);
+    std::vector<std::filesystem::path> all;
+    for (auto& folder : folders) {
+        watchFolder(folder);
+        std::error_code error;
+        std::vector<std::filesystem::path> bundles;
+        for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".app" && entry.is_directory(error))
+                bundles.push_back(entry.path());
+        }
+        std::sort(bundles.begin(), bundles.end());
+        for (auto& bundle : bundles)
+            watchBundle(bundle.string());
+        all.insert(all.end(), bundles.begin(), bundles.end());
+    }
+    return all;
 }

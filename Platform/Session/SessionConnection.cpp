@@ -1,5 +1,7 @@
 #include "SessionConnection.h"
 
+#include "ApplicationLookupCache.h"
+
 #include <atomic>
 #include <set>
 #include <string_view>
@@ -23,6 +25,15 @@ bool isLaunchVariable(const std::string& name)
 }
 
 } // namespace
+
+std::optional<SessionConnection::ApplicationsByIdentifier> SessionConnection::applicationsWithIdentifiers(
+    const std::vector<std::string>& bundleIdentifiers)
+{
+    std::string error;
+    return ApplicationLookupCache::ask(
+        bundleIdentifiers,
+        [this](const std::string& op, const Dictionary& arguments) { return request(op, arguments); }, error);
+}
 
 Value SessionConnection::launchEnvironment()
 {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // One process's line to the session: requests with replies, one-way messages, and the events the
 // session sends it. Implemented in-process (over a SessionState) and over the daemon's socket.
@@ -22,6 +25,14 @@ public:
     virtual void setEventHandler(EventHandler) = 0;
     // Where event handling runs: each event is handed over as a function to call.
     virtual void setDeliverer(Deliverer) = 0;
+
+    // The session's registry entries (as the "applications" request describes them) with each of these
+    // bundle identifiers, in the registry's order; an identifier with none maps to an empty list. nullopt
+    // when the session could not answer. One "applications" request; the daemon's connection keeps the
+    // answers while the session's applications folders are unchanged.
+    using ApplicationsByIdentifier = std::map<std::string, Array>;
+    virtual std::optional<ApplicationsByIdentifier> applicationsWithIdentifiers(
+        const std::vector<std::string>& bundleIdentifiers);
 
     // Requests that start processes carry the launch environment, so the started process sees the same
     // home, platform folders and locale.

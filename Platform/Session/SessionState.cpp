@@ -144,6 +144,7 @@ const std::map<std::string, SessionState::Operation>& SessionState::operations()
         { "shutdown", &SessionState::shutdown },
         { "applications", &SessionState::applications },
         { "application", &SessionState::application },
+        { "applicationFolders", &SessionState::applicationFolders },
         { "registerRunning", &SessionState::registerRunning },
         { "unregisterRunning", &SessionState::unregisterRunning },
         { "runningApplications", &SessionState::runningApplications },
@@ -257,22 +258,10 @@ const std::vector<SessionState::Application>& SessionState::scanApplications()
     auto folders = PlatformPaths::applicationsDirectories();
     if (m_applicationWatch.unchanged(folders))
         return m_applications;
-    m_applicationWatch.restart(folders);
     m_applications.clear();
-    for (auto& folder : folders) {
-        m_applicationWatch.watchFolder(folder);
-        std::error_code error;
-        std::vector<std::filesystem::path> bundles;
-        for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            if (entry.path().extension() == ".app" && entry.is_directory(error))
-                bundles.push_back(entry.path());
-        }
-        std::sort(bundles.begin(), bundles.end());
-        for (auto& bundle : bundles) {
-            m_applicationWatch.watchBundle(bundle.string());
-            if (auto application = readApplication(bundle))
-                m_applications.push_back(std::move(*application));
-        }
+    for (auto& bundle : m_applicationWatch.watchBundles(folders)) {
+        if (auto application = readApplication(bundle))
+            m_applications.push_back(std::move(*application));
     }
     return m_applications;
 }
@@ -356,6 +345,15 @@ SessionResult SessionState::applications(std::uint64_t, const Dictionary& argume
         result.push_back(Value(describe(application)));
     }
     return { Value(result), {} };
+}
+
+// The folders the registry reads, in order: a client that keeps lookups watches these, not its own.
+SessionResult SessionState::applicationFolders(std::uint64_t, const Dictionary&)
+{
+    Array folders;
+    for (auto& folder : PlatformPaths::applicationsDirectories())
+        folders.push_back(Value(folder));
+    return { Value(std::move(folders)), {} };
 }
 
 SessionResult SessionState::application(std::uint64_t connection, const Dictionary& arguments)

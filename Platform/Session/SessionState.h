@@ -150,6 +150,7 @@ private:
     SessionResult shutdown(std::uint64_t, const Dictionary&);
     SessionResult applications(std::uint64_t, const Dictionary&);
     SessionResult application(std::uint64_t, const Dictionary&);
+    SessionResult applicationFolders(std::uint64_t, const Dictionary&);
     SessionResult registerRunning(std::uint64_t, const Dictionary&);
     SessionResult unregisterRunning(std::uint64_t, const Dictionary&);
     SessionResult runningApplications(std::uint64_t, const Dictionary&);

@@ -126,6 +126,20 @@ void SocketSessionConnection::send(const std::string& op, const Dictionary& argu
         noteUnreached();
 }
 
+std::optional<SessionConnection::ApplicationsByIdentifier> SocketSessionConnection::applicationsWithIdentifiers(
+    const std::vector<std::string>& bundleIdentifiers)
+{
+    auto client = usableClient();
+    std::string error;
+    auto answers = client ? m_applicationLookups.lookup(bundleIdentifiers, client, error) : std::nullopt;
+    // No line, or one found broken before anything was sent: asked as any request, on a mended line.
+    if (!client || error == "disconnected")
+        return SessionConnection::applicationsWithIdentifiers(bundleIdentifiers);
+    if (isUnreached(SessionResult::failure(error)))
+        noteUnreached();
+    return answers;
+}
+
 void SocketSessionConnection::setEventHandler(EventHandler handler)
 {
     std::lock_guard lock(m_mutex);

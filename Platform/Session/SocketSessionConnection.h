@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationLookupCache.h"
 #include "SessionClient.h"
 #include "SessionConnection.h"
 
@@ -14,7 +15,8 @@
 // what this process had told the session: its registration as a running application and its distributed
 // notification subscriptions; then it sends the event "sessionReconnected". A request that found the line
 // broken is sent again on the new one; a request that was sent and then lost its reply is reported as
-// failed ("connectionLost"), never as done. Any thread.
+// failed ("connectionLost"), never as done. Application lookups are kept while the session's applications
+// folders are unchanged (ApplicationLookupCache). Any thread.
 class SocketSessionConnection : public SessionConnection, public std::enable_shared_from_this<SocketSessionConnection> {
 public:
     // Connects (starting the daemon when needed); nullptr when the session cannot be reached.
@@ -26,6 +28,8 @@ public:
     void send(const std::string& op, const Dictionary& arguments) override;
     void setEventHandler(EventHandler) override;
     void setDeliverer(Deliverer) override;
+    std::optional<ApplicationsByIdentifier> applicationsWithIdentifiers(
+        const std::vector<std::string>& bundleIdentifiers) override;
 
     // False once the session has ended on purpose, or could not be reached again after the line broke.
     bool isUsable();
@@ -45,4 +49,5 @@ private:
     Deliverer m_deliverer;
     std::optional<Dictionary> m_registration;
     std::set<std::string> m_subscriptions;
+    ApplicationLookupCache m_applicationLookups;
 };

@@ -1,4 +1,5 @@
 // The daemon with real processes: several clients, launches, peers that misbehave or die.
+#include "ApplicationLookupCache.h"
 #include "PlatformPaths.h"
 #include "SessionProtocol.h"
 #include "SessionTestSupport.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -447,6 +449,171 @@ TEST(SessionDaemonStart, TheFirstClientStartsTheDaemon)
     EXPECT_TRUE(eventually([] { return access(SessionProtocol::socketPath().c_str(), F_OK) != 0; }));
     EXPECT_TRUE(eventually([&] { return !client->isConnected(); }));
     EXPECT_EQ(client->request("ping", {}).error, "disconnected");
+}
+
+// Application lookups over the daemon's line, kept while the session's applications folders are unchanged.
+using Answers = SessionConnection::ApplicationsByIdentifier;
+
+// A line whose requests give up after a second: a lookup sent to a stopped daemon fails soon.
+std::shared_ptr<SocketSessionConnection> lookupLine()
+{
+    return SocketSessionConnection::connect({ .startDaemon = false, .requestTimeout = 1 });
+}
+
+// What the daemon answers now, asked with a plain request.
+std::optional<Answers> askedNow(SessionConnection& line, const std::vector<std::string>& identifiers)
+{
+    std::string error;
+    return ApplicationLookupCache::ask(
+        identifiers, [&](const std::string& op, const Dictionary& arguments) { return line.request(op, arguments); },
+        error);
+}
+
+// A text of the first application found for the identifier; "" when there is none.
+std::string firstField(const std::optional<Answers>& answers, const std::string& identifier, const std::string& key)
+{
+    auto found = answers ? answers->find(identifier) : Answers::const_iterator();
+    if (!answers || found == answers->end() || found->second.empty())
+        return "";
+    auto* value = found->second.front().find(key);
+    return value ? value->toString().value_or("") : "";
+}
+
+// Holds the daemon stopped (SIGSTOP) for the life of the object; the line answers again afterwards.
+class StoppedDaemon {
+public:
+    StoppedDaemon(pid_t pid, SessionConnection& line)
+        : m_pid(pid)
+        , m_line(line)
+    {
+        kill(m_pid, SIGSTOP);
+    }
+    ~StoppedDaemon()
+    {
+        kill(m_pid, SIGCONT);
+        EXPECT_TRUE(eventually([&] { return m_line.request("ping").ok(); }, 10));
+    }
+
+private:
+    pid_t m_pid;
+    SessionConnection& m_line;
+};
+
+TEST(ApplicationLookups, AreKeptUntilTheApplicationsFoldersChange)
+{
+    ScopedPlatformHome home;
+    auto tool = writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "1.0" });
+    SessionDaemon daemon;
+    ASSERT_TRUE(daemon.isRunning()) << daemon.log();
+    auto line = lookupLine();
+    ASSERT_TRUE(line);
+    const std::vector<std::string> identifiers { "com.example.tool", "com.example.new" };
+    auto first = line->applicationsWithIdentifiers(identifiers);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(firstField(first, "com.example.tool", "bundlePath"), tool);
+    EXPECT_TRUE(first->at("com.example.new").empty());
+    {
+        StoppedDaemon stopped(daemon.pid(), *line);
+        EXPECT_EQ(line->applicationsWithIdentifiers(identifiers), first) << "answered without the session";
+        std::vector<std::thread> threads;
+        std::atomic<int> kept { 0 };
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] {
+                auto answers = line->applicationsWithIdentifiers({ "com.example.tool" });
+                kept += answers && answers->size() == 1
+                    && answers->at("com.example.tool") == first->at("com.example.tool");
+            });
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(kept, 4);
+        EXPECT_EQ(line->applicationsWithIdentifiers({ "com.example.tool", "com.example.other" }), std::nullopt)
+            << "an identifier not asked before goes to the session";
+    }
+    EXPECT_EQ(line->applicationsWithIdentifiers(identifiers), askedNow(*line, identifiers))
+        << "the daemon gives the same answer";
+
+    // Each change made between two lookups is seen by the second.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool(const std::optional<Answers>&)> seen;
+    };
+    auto renamed = home.path("Applications/Renamed.app");
+    const Change changes[] {
+        { "installed",
+            [&] {
+                writeBundle(home, { "New", "com.example.new", {}, "New" });
+            },
+            [](auto& answers) { return answers && answers->at("com.example.new").size() == 1; } },
+        { "Info.plist rewritten",
+            [&] {
+                writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "2.0" });
+            },
+            [](auto& answers) { return firstField(answers, "com.example.tool", "version") == "2.0"; } },
+        { "renamed", [&] { std::filesystem::rename(tool, renamed); },
+            [&](auto& answers) { return firstField(answers, "com.example.tool", "bundlePath") == renamed; } },
+        { "removed", [&] { std::filesystem::remove_all(home.path("Applications/New.app")); },
+            [](auto& answers) { return answers && answers->at("com.example.new").empty(); } },
+    };
+    for (auto& change : changes) {
+        ASSERT_TRUE(line->applicationsWithIdentifiers(identifiers));
+        change.make();
+        auto after = line->applicationsWithIdentifiers(identifiers);
+        EXPECT_TRUE(change.seen(after)) << change.what;
+        EXPECT_EQ(after, askedNow(*line, identifiers)) << change.what;
+    }
+}
+
+// A line to a new daemon asks it afresh, and follows the folders that daemon reads rather than this process's.
+TEST(ApplicationLookups, AnotherDaemonIsAskedAgainAndItsFoldersWatched)
+{
+    ScopedPlatformHome home;
+    writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "1.0" });
+    writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "3.0", "Other" });
+    std::optional<SessionDaemon> daemon(std::in_place);
+    ASSERT_TRUE(daemon->isRunning()) << daemon->log();
+    auto line = lookupLine();
+    ASSERT_TRUE(line);
+    auto version = [&] {
+        return firstField(line->applicationsWithIdentifiers({ "com.example.tool" }), "com.example.tool", "version");
+    };
+    EXPECT_EQ(version(), "1.0");
+
+    kill(daemon->pid(), SIGKILL);
+    daemon.reset();
+    {
+        ScopedEnvironment folders("PLATFORM_APPLICATIONS_DIRS", home.path("Other").c_str());
+        daemon.emplace();
+    }
+    ASSERT_TRUE(daemon->isRunning()) << daemon->log();
+    EXPECT_TRUE(eventually([&] { return version() == "3.0"; }, 10)) << version();
+    writeBundle(home, { "Tool", "com.example.tool", {}, "Tool", "3.1", "Other" });
+    EXPECT_EQ(version(), "3.1");
+}
+
+TEST(ApplicationLookups, WithAnApplicationsFolderMissingEveryLookupGoesToTheSession)
+{
+    ScopedPlatformHome home;
+    writeBundle(home, { "Tool", "com.example.tool", {}, "Tool" });
+    auto folders = home.path("Applications") + ":" + home.path("Missing");
+    ScopedEnvironment environment("PLATFORM_APPLICATIONS_DIRS", folders.c_str());
+    SessionDaemon daemon;
+    ASSERT_TRUE(daemon.isRunning()) << daemon.log();
+    auto line = lookupLine();
+    ASSERT_TRUE(line);
+    const std::vector<std::string> identifiers { "com.example.tool", "com.example.late" };
+    ASSERT_TRUE(line->applicationsWithIdentifiers(identifiers));
+    {
+        StoppedDaemon stopped(daemon.pid(), *line);
+        EXPECT_EQ(line->applicationsWithIdentifiers(identifiers), std::nullopt);
+    }
+    writeBundle(home, { "Late", "com.example.late", {}, "Late", "1.0", "Missing" });
+    auto found = line->applicationsWithIdentifiers(identifiers);
+    EXPECT_EQ(firstField(found, "com.example.late", "bundlePath"), home.path("Missing/Late.app"));
+    {
+        StoppedDaemon stopped(daemon.pid(), *line);
+        EXPECT_EQ(line->applicationsWithIdentifiers(identifiers), found) << "kept once every folder is there";
+    }
 }
 
 } // namespace

@@ -79,9 +79,10 @@ struct BundleOptions {
     std::vector<std::string> schemes;
     std::string executable;
     std::string version { "1.0" };
+    std::string folder { "Applications" };
 };
 
-// Writes Applications/<name>.app/Contents/Info.plist into the platform home; returns the bundle path.
+// Writes <folder>/<name>.app/Contents/Info.plist into the platform home; returns the bundle path.
 inline std::string writeBundle(const ScopedPlatformHome& home, const BundleOptions& options)
 {
     Dictionary info { { "CFBundleIdentifier", Value(options.identifier) }, { "CFBundleName", Value(options.name) },
@@ -95,7 +96,7 @@ inline std::string writeBundle(const ScopedPlatformHome& home, const BundleOptio
         info["CFBundleURLTypes"] = Value(Array { Value(Dictionary { { "CFBundleURLSchemes", Value(schemes) } }) });
     }
     auto bytes = *PropertyList::encode(Value(info), PropertyList::Format::XML);
-    auto bundle = "Applications/" + options.name + ".app";
+    auto bundle = options.folder + "/" + options.name + ".app";
     std::string plist(bytes.begin(), bytes.end());
     auto path = home.path(bundle + "/Contents/Info.plist");
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
