@@ -65,9 +65,7 @@ std::optional<ApplicationLookupCache::Answers> ApplicationLookupCache::lookup(
     std::unique_lock lock(m_mutex);
     if (!useLine(line, lock, error)) {
         lock.unlock();
-        if (!error.empty() && error != "unknownOperation")
-            return std::nullopt;
-        return ask(bundleIdentifiers, request, error);
+        return error.empty() ? ask(bundleIdentifiers, request, error) : std::nullopt;
     }
     if (!m_watch.unchanged(*m_folders)) {
         m_answers.clear();
