@@ -1,7 +1,9 @@
 // The Finder stand-in asking the application's plug-in for the items menu of two files with 0, 10, 50 and
 // 200 other application bundles installed: the median time from the Finder's request to the returned menu
 // (as the Finder measures it), beside two floors measured in the same run: the same menu built in this
-// process (toInProcessBuild) and the request with no other bundle installed (toNoBundles).
+// process back to back (toInProcessBuild) and the request with no other bundle installed (toNoBundles).
+// toBuildAfterPause sets it beside the in-process build made once after a pause as long as a request's
+// round trip, as the plug-in makes it: a core that idled between requests builds slower than a hot loop.
 #include "FinderDriver.h"
 #include "InProcessConnection.h"
 #include "InProcessSession.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -42,8 +45,13 @@ double& noBundlesMedian()
     return milliseconds;
 }
 
+struct InProcessBuild {
+    double backToBack { 0 };
+    double afterPause { 0 };
+};
+
 // The plug-in's menu for the two files built here, on an in-process session of the same home, in ms.
-double inProcessBuild(const std::vector<std::string>& paths)
+InProcessBuild inProcessBuild(const std::vector<std::string>& paths)
 {
     NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
     NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
@@ -53,17 +61,24 @@ double inProcessBuild(const std::vector<std::string>& paths)
     std::vector<std::shared_ptr<NSURL>> selection;
     for (auto& path : paths)
         selection.push_back(NSURL::fileURLWithPath(path));
-    std::vector<double> samples;
-    for (int i = 0; i < kSamples; ++i) {
-        auto start = Clock::now();
-        auto menu = RightMenu::shared()->menuForSelectedFileUrls(selection, true, false, -1, nullptr);
-        benchmark::DoNotOptimize(menu);
-        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
+    auto build = [&](std::chrono::microseconds pause) {
+        std::vector<double> samples;
+        for (int i = 0; i < kSamples; ++i) {
+            std::this_thread::sleep_for(pause);
+            auto start = Clock::now();
+            auto menu = RightMenu::shared()->menuForSelectedFileUrls(selection, true, false, -1, nullptr);
+            benchmark::DoNotOptimize(menu);
+            samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        return median(samples);
+    };
+    InProcessBuild result;
+    result.backToBack = build(std::chrono::microseconds(0));
+    result.afterPause = build(std::chrono::microseconds(500));
     Session::setCurrent(nullptr);
     NSBundle::setMainBundlePathForTesting(std::nullopt);
     NSUserDefaults::resetStandardUserDefaults();
-    return median(samples);
+    return result;
 }
 
 void FinderMenuWithBundles(benchmark::State& state)
@@ -110,8 +125,9 @@ void FinderMenuWithBundles(benchmark::State& state)
     if (state.range(0) == 0)
         noBundlesMedian() = project;
     state.counters["medianMs"] = project;
-    state.counters["inProcessBuildMs"] = floor;
-    state.counters["toInProcessBuild"] = floor > 0 ? project / floor : 0;
+    state.counters["inProcessBuildMs"] = floor.backToBack;
+    state.counters["toInProcessBuild"] = floor.backToBack > 0 ? project / floor.backToBack : 0;
+    state.counters["toBuildAfterPause"] = floor.afterPause > 0 ? project / floor.afterPause : 0;
     if (noBundlesMedian() > 0)
         state.counters["toNoBundles"] = project / noBundlesMedian();
 }

@@ -1,5 +1,7 @@
 #include "FinderSyncChannel.h"
 
+#include "NSRunLoop.h"
+#include "RunLoopSource.h"
 #include "SessionProtocol.h"
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <vector>
 
 FinderSyncChannel::FinderSyncChannel(int fd)
     : m_fd(fd)
@@ -20,6 +21,11 @@ FinderSyncChannel::~FinderSyncChannel()
     ::shutdown(m_fd, SHUT_RDWR);
     if (m_reader.joinable())
         m_reader.join();
+    if (m_source) {
+        m_source->invalidate();
+        if (auto runLoop = m_runLoop.lock())
+            runLoop->removeSource(m_source);
+    }
     ::close(m_fd);
 }
 
@@ -64,6 +70,15 @@ void FinderSyncChannel::start(Handlers handlers)
 {
     m_handlers = std::move(handlers);
     m_reader = std::thread([this] { readLoop(); });
+}
+
+void FinderSyncChannel::startOnRunLoop(Handlers handlers, const std::shared_ptr<NSRunLoop>& runLoop)
+{
+    m_handlers = std::move(handlers);
+    m_runLoop = runLoop;
+    // The channel outlives its source: the destructor invalidates it before the socket goes.
+    m_source = RunLoopSource::forFileDescriptor(m_fd, [this] { readAvailable(); });
+    runLoop->addSource(m_source, NSRunLoopCommonModes);
 }
 
 SessionResult FinderSyncChannel::request(const std::string& op, const Dictionary& arguments, double timeout)
@@ -136,60 +151,86 @@ void FinderSyncChannel::markClosed()
 
 void FinderSyncChannel::readLoop()
 {
-    std::vector<std::uint8_t> buffer;
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         auto count = ::recv(m_fd, chunk, sizeof(chunk), 0);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
-            break;
-        buffer.insert(buffer.end(), chunk, chunk + count);
-        bool malformed = false;
-        for (;;) {
-            auto parsed = SessionProtocol::parse(buffer.data(), buffer.size());
-            if (parsed.status == SessionProtocol::ParseStatus::Incomplete)
-                break;
-            if (parsed.status == SessionProtocol::ParseStatus::Malformed) {
-                malformed = true;
-                break;
-            }
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
-            auto& message = parsed.message;
-            auto text = [&](const char* key) {
-                auto found = message.find(key);
-                return found == message.end() ? std::optional<std::string>() : found->second.toString();
-            };
-            auto dictionary = [&](const char* key) {
-                auto found = message.find(key);
-                auto* value = found == message.end() ? nullptr : found->second.dictionary();
-                return value ? *value : Dictionary {};
-            };
-            auto found = message.find("id");
-            std::uint64_t identifier = found == message.end() ? 0 : found->second.toUInt64().value_or(0);
-            if (auto event = text("event")) {
-                if (m_handlers.event)
-                    m_handlers.event(*event, dictionary("payload"));
-            } else if (auto op = text("op")) {
-                if (m_handlers.request)
-                    m_handlers.request(identifier, *op, dictionary("arguments"));
-            } else if (identifier) {
-                SessionResult result;
-                if (auto error = text("error"))
-                    result.error = error->empty() ? "failed" : *error;
-                else if (auto value = message.find("result"); value != message.end())
-                    result.value = value->second;
-                {
-                    std::lock_guard lock(m_mutex);
-                    auto pending = m_pending.find(identifier);
-                    if (pending != m_pending.end())
-                        pending->second = std::move(result);
-                }
-                m_replied.notify_all();
-            }
-        }
-        if (malformed)
+        if (count <= 0 || !received(chunk, static_cast<std::size_t>(count)))
             break;
     }
     markClosed();
+}
+
+// Reads what the socket holds now, on the run loop's thread; a line that ended or went wrong is closed.
+void FinderSyncChannel::readAvailable()
+{
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        auto count = ::recv(m_fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (count <= 0 || !received(chunk, static_cast<std::size_t>(count)))
+            break;
+        if (static_cast<std::size_t>(count) < sizeof(chunk))
+            return;
+    }
+    m_source->invalidate();
+    if (auto runLoop = m_runLoop.lock())
+        runLoop->removeSource(m_source);
+    markClosed();
+}
+
+bool FinderSyncChannel::received(const std::uint8_t* bytes, std::size_t count)
+{
+    m_received.insert(m_received.end(), bytes, bytes + count);
+    std::size_t consumed = 0;
+    for (;;) {
+        auto parsed = SessionProtocol::parse(m_received.data() + consumed, m_received.size() - consumed);
+        if (parsed.status == SessionProtocol::ParseStatus::Incomplete)
+            break;
+        if (parsed.status == SessionProtocol::ParseStatus::Malformed)
+            return false;
+        consumed += parsed.consumed;
+        dispatch(parsed.message);
+    }
+    m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(consumed));
+    return true;
+}
+
+void FinderSyncChannel::dispatch(const Dictionary& message)
+{
+    auto text = [&](const char* key) {
+        auto found = message.find(key);
+        return found == message.end() ? std::optional<std::string>() : found->second.toString();
+    };
+    auto dictionary = [&](const char* key) {
+        auto found = message.find(key);
+        auto* value = found == message.end() ? nullptr : found->second.dictionary();
+        return value ? *value : Dictionary {};
+    };
+    auto found = message.find("id");
+    std::uint64_t identifier = found == message.end() ? 0 : found->second.toUInt64().value_or(0);
+    if (auto event = text("event")) {
+        if (m_handlers.event)
+            m_handlers.event(*event, dictionary("payload"));
+    } else if (auto op = text("op")) {
+        if (m_handlers.request)
+            m_handlers.request(identifier, *op, dictionary("arguments"));
+    } else if (identifier) {
+        SessionResult result;
+        if (auto error = text("error"))
+            result.error = error->empty() ? "failed" : *error;
+        else if (auto value = message.find("result"); value != message.end())
+            result.value = value->second;
+        {
+            std::lock_guard lock(m_mutex);
+            auto pending = m_pending.find(identifier);
+            if (pending != m_pending.end())
+                pending->second = std::move(result);
+        }
+        m_replied.notify_all();
+    }
 }

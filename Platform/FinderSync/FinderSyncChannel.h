@@ -12,11 +12,17 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
+
+class NSRunLoop;
+class RunLoopSource;
 
 // The line between the Finder stand-in and one plug-in process: the session's framed property-list
 // messages over a connected Unix socket. Requests block the caller until their reply, the channel closing
 // or a timeout; requests and events from the peer go to the handlers on the channel's reader thread.
 // Owned by one side's host; any thread, but a handler must not destroy its channel.
+// A channel started on a run loop reads on that loop's thread instead: its handlers run there, woken by the
+// peer's message itself, and that thread must not make requests on it (nothing would read their replies).
 class FinderSyncChannel {
 public:
     struct Handlers {
@@ -36,8 +42,9 @@ public:
     // The peer's process id and user id, when the socket can tell.
     static std::optional<std::pair<pid_t, uid_t>> peerCredentials(int fd);
 
-    // Starts reading; call once, after the handlers are ready.
+    // Starts reading; call once (this or startOnRunLoop), after the handlers are ready.
     void start(Handlers);
+    void startOnRunLoop(Handlers, const std::shared_ptr<NSRunLoop>& runLoop);
     SessionResult request(const std::string& op, const Dictionary& arguments = {}, double timeout = 10);
     bool reply(std::uint64_t id, SessionResult);
     // Sends a message framed already (SessionProtocol::frameReply).
@@ -47,6 +54,10 @@ public:
 
 private:
     void readLoop();
+    void readAvailable();
+    // Takes received bytes and handles every whole message in them; false once the stream is malformed.
+    bool received(const std::uint8_t* bytes, std::size_t count);
+    void dispatch(const Dictionary& message);
     bool write(const Dictionary& message);
     void markClosed();
 
@@ -58,5 +69,8 @@ private:
     std::map<std::uint64_t, std::optional<SessionResult>> m_pending;
     std::uint64_t m_nextIdentifier { 1 };
     bool m_closed { false };
+    std::vector<std::uint8_t> m_received;
     std::thread m_reader;
+    std::shared_ptr<RunLoopSource> m_source;
+    std::weak_ptr<NSRunLoop> m_runLoop;
 };

@@ -2,11 +2,11 @@
 
 #include "BinaryPropertyListBuilder.h"
 #include "CGEvent.h"
-#include "DispatchQueue.h"
 #include "FIFinderSyncController.h"
 #include "MenuDescription.h"
 #include "NSEvent.h"
 #include "NSMenuItem.h"
+#include "NSRunLoop.h"
 #include "SessionConnection.h"
 #include "SessionProtocol.h"
 
@@ -68,17 +68,18 @@ void FinderSyncExtensionHost::start(std::function<void()> closed)
     auto* channel = m_channel.get();
     FIFinderSyncController::defaultController()->setDirectoryURLsObserver(
         [channel](const NSURLList& urls) { channel->sendEvent("directoryURLs", foldersPayload(urls)); });
-    m_channel->start({
-        .request =
-            [weakThis](std::uint64_t id, const std::string& op, const Dictionary& arguments) {
-                DispatchQueue::main()->async([weakThis, id, op, arguments] {
+    // Read on the main thread, where the principal object lives: a request is answered as soon as it wakes it.
+    m_channel->startOnRunLoop(
+        {
+            .request =
+                [weakThis](std::uint64_t id, const std::string& op, const Dictionary& arguments) {
                     if (auto self = weakThis.lock())
                         self->answer(id, op, arguments);
-                });
-            },
-        .event = nullptr,
-        .closed = std::move(closed),
-    });
+                },
+            .event = nullptr,
+            .closed = std::move(closed),
+        },
+        NSRunLoop::mainRunLoop());
     // The folders the principal object chose while it was made.
     m_channel->sendEvent("directoryURLs", foldersPayload(FIFinderSyncController::defaultController()->directoryURLs()));
 }

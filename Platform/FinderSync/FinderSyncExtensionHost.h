@@ -11,13 +11,13 @@
 // The plug-in process's end of the Finder's line: answers the Finder's requests (monitored folders, the
 // menu of a kind for a selection and target, a click on an item of the last menu by its path of titles,
 // the toolbar item) with the principal object, and pushes the monitored folders whenever the controller's
-// change. Requests are answered on the main queue, so the principal object lives on the main thread.
+// change. Requests are read and answered on the main thread, where the principal object lives.
 class FinderSyncExtensionHost : public std::enable_shared_from_this<FinderSyncExtensionHost> {
 public:
     FinderSyncExtensionHost(std::unique_ptr<FinderSyncChannel>, std::shared_ptr<FIFinderSync> principal);
     ~FinderSyncExtensionHost();
 
-    // Starts serving; `closed` runs (on the reader thread) when the Finder goes.
+    // Starts serving on the main run loop; `closed` runs (on the main thread) when the Finder goes.
     void start(std::function<void()> closed);
 
     // The request's answer; runs on the main thread.
