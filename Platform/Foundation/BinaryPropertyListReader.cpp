@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -34,6 +35,18 @@ bool keyLess(std::string_view a, std::string_view b)
             return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]);
     }
     return a.size() < b.size();
+}
+
+// Makes the value in its place: a fresh null value, or the value of a repeated key being replaced.
+template <typename... Arguments> void place(Value& out, Arguments&&... arguments)
+{
+    std::destroy_at(&out);
+    try {
+        std::construct_at(&out, std::forward<Arguments>(arguments)...);
+    } catch (...) {
+        std::construct_at(&out);
+        throw;
+    }
 }
 
 } // namespace
@@ -174,13 +187,13 @@ bool BinaryPropertyListReader::object(uint64_t index, int depth, Value& out)
     case 0x00:
         if (marker != 0x08 && marker != 0x09)
             return false;
-        out = Value(marker == 0x09);
+        place(out, marker == 0x09);
         return true;
     case 0x10: {
         uint64_t value;
         if (low > 3 || !readUnsigned(offset + 1, size_t(1) << low, value))
             return false;
-        out = Value(static_cast<int64_t>(value));
+        place(out, static_cast<int64_t>(value));
         return true;
     }
     case 0x20: {
@@ -188,16 +201,16 @@ bool BinaryPropertyListReader::object(uint64_t index, int depth, Value& out)
         if ((low != 2 && low != 3) || !readUnsigned(offset + 1, size_t(1) << low, bits))
             return false;
         if (low == 2)
-            out = Value(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits))));
+            place(out, static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits))));
         else
-            out = Value(std::bit_cast<double>(bits));
+            place(out, std::bit_cast<double>(bits));
         return true;
     }
     case 0x30: {
         uint64_t bits;
         if (marker != 0x33 || !readUnsigned(offset + 1, 8, bits))
             return false;
-        out = Value(Date { std::bit_cast<double>(bits) });
+        place(out, Date { std::bit_cast<double>(bits) });
         return true;
     }
     case 0x40: {
@@ -206,7 +219,7 @@ bool BinaryPropertyListReader::object(uint64_t index, int depth, Value& out)
         if (!lengthOf(offset, low, payload, length) || length > m_offsetTable || payload > m_offsetTable - length)
             return false;
         auto* begin = reinterpret_cast<const uint8_t*>(m_bytes.data() + payload);
-        out = Value(Data(begin, begin + length));
+        place(out, Data(begin, begin + length));
         return true;
     }
     case 0x50:
@@ -216,14 +229,17 @@ bool BinaryPropertyListReader::object(uint64_t index, int depth, Value& out)
         bool wide;
         if (!stringAt(offset, text, converted, wide))
             return false;
-        out = wide ? Value(std::move(converted)) : Value(text);
+        if (wide)
+            place(out, std::move(converted));
+        else
+            place(out, text);
         return true;
     }
     case 0x80: {
         uint64_t value;
         if (!readUnsigned(offset + 1, size_t(low) + 1, value))
             return false;
-        out = Value(Dictionary { { "CF$UID", Value(value) } });
+        place(out, Dictionary { { "CF$UID", Value(value) } });
         return true;
     }
     case 0xA0: {
@@ -232,7 +248,7 @@ bool BinaryPropertyListReader::object(uint64_t index, int depth, Value& out)
         if (!lengthOf(offset, low, payload, count) || count > m_offsetTable / m_referenceSize
             || payload > m_offsetTable - count * m_referenceSize)
             return false;
-        out = Value(Array {});
+        place(out, Array {});
         auto* array = out.array();
         array->reserve(count);
         for (uint64_t i = 0; i < count; ++i) {
@@ -279,7 +295,7 @@ bool BinaryPropertyListReader::dictionary(size_t payload, uint64_t count, int de
         std::sort(first, m_entries.end(), [](const Entry& a, const Entry& b) {
             return keyLess(a.key, b.key) || (!keyLess(b.key, a.key) && a.position < b.position);
         });
-    out = Value(Dictionary {});
+    place(out, Dictionary {});
     auto* dictionary = out.dictionary();
     for (size_t i = base; i < base + count; ++i) {
         // The entries may move while the value is decoded (nested dictionaries add theirs).
