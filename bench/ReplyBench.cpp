@@ -5,17 +5,12 @@
 // ReplyDecode is the Finder's side: parsing the framed reply of the plug-in's default menu for two files (0) and
 // of a 200-entry menu back into a value tree (decodeUs, decodeNsPerObject), beside a deep copy of the same tree
 // (floorUs: the allocations and copies any decoder makes) and its ratio to it (toCopy).
+#include "BenchSupport.h"
 #include "FinderSyncExtensionHost.h"
-#include "InProcessConnection.h"
-#include "InProcessSession.h"
 #include "MenuDescription.h"
-#include "NSBundle.h"
 #include "NSMenu.h"
 #include "NSMenuItem.h"
-#include "NSUserDefaults.h"
-#include "QZUserDefaults.h"
 #include "RightMenu.h"
-#include "Session.h"
 #include "SessionProtocol.h"
 #include "TemporaryDirectory.h"
 
@@ -98,38 +93,11 @@ std::shared_ptr<NSMenu> defaultMenu()
 {
     ScopedPlatformHome home;
     TemporaryDirectory files;
-    NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
-    NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
-    QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
-    auto session = InProcessSession::create();
-    Session::setCurrent(session->connect());
+    BenchSupport::InProcessPlugin plugin;
     std::vector<std::shared_ptr<NSURL>> selection;
     for (auto name : { "notes.txt", "photo.png" })
         selection.push_back(NSURL::fileURLWithPath(files.writeFile(name, "contents")));
-    auto menu = RightMenu::shared()->menuForSelectedFileUrls(selection, true, false, -1, nullptr);
-    Session::setCurrent(nullptr);
-    NSBundle::setMainBundlePathForTesting(std::nullopt);
-    NSUserDefaults::resetStandardUserDefaults();
-    return menu;
-}
-
-// A copy that shares nothing with the original: every array, dictionary, string and key made anew.
-Value deepCopy(const Value& value)
-{
-    if (auto* array = value.array()) {
-        Array copy;
-        copy.reserve(array->size());
-        for (auto& element : *array)
-            copy.push_back(deepCopy(element));
-        return Value(std::move(copy));
-    }
-    if (auto* dictionary = value.dictionary()) {
-        Dictionary copy;
-        for (auto& [key, element] : *dictionary)
-            copy.emplace_hint(copy.end(), key, deepCopy(element));
-        return Value(std::move(copy));
-    }
-    return value;
+    return RightMenu::shared()->menuForSelectedFileUrls(selection, true, false, -1, nullptr);
 }
 
 void ReplyDecode(benchmark::State& state)
@@ -156,7 +124,7 @@ void ReplyDecode(benchmark::State& state)
         }
         Value tree(std::move(parsed.message));
         auto copyStart = Clock::now();
-        auto copy = deepCopy(tree);
+        auto copy = BenchSupport::deepCopy(tree);
         auto copied = Clock::now();
         benchmark::DoNotOptimize(copy);
         decodes.push_back(std::chrono::duration<double, std::micro>(decoded - start).count());
