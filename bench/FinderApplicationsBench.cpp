@@ -2,7 +2,6 @@
 // 200 other application bundles installed: the median time from the Finder's request to the returned menu
 // (as the Finder measures it), beside two floors measured in the same run: the same menu built in this
 // process (toInProcessBuild) and the request with no other bundle installed (toNoBundles).
-#include "BenchSupport.h"
 #include "FinderDriver.h"
 #include "InProcessConnection.h"
 #include "InProcessSession.h"
@@ -46,7 +45,11 @@ double& noBundlesMedian()
 // The plug-in's menu for the two files built here, on an in-process session of the same home, in ms.
 double inProcessBuild(const std::vector<std::string>& paths)
 {
-    BenchSupport::InProcessPlugin plugin;
+    NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
+    NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
+    QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
+    auto session = InProcessSession::create();
+    Session::setCurrent(session->connect());
     std::vector<std::shared_ptr<NSURL>> selection;
     for (auto& path : paths)
         selection.push_back(NSURL::fileURLWithPath(path));
@@ -57,6 +60,9 @@ double inProcessBuild(const std::vector<std::string>& paths)
         benchmark::DoNotOptimize(menu);
         samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    Session::setCurrent(nullptr);
+    NSBundle::setMainBundlePathForTesting(std::nullopt);
+    NSUserDefaults::resetStandardUserDefaults();
     return median(samples);
 }
 
