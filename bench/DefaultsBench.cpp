@@ -2,6 +2,7 @@
 // (one read per menu) and the application (one write per change) do. ReadConfigAgainstSharedRead sets the typed
 // read dictionaryForKey beside the read that hands out the stored value itself (the floor) and beside a deep
 // copy of the record (what every read cost while values did not share their contents).
+#include "BenchSupport.h"
 #include "GroupContainer.h"
 #include "NSUserDefaults.h"
 #include "TemporaryDirectory.h"
@@ -110,24 +111,6 @@ void BM_ReadConfigAfterTheFileChanged(benchmark::State& state)
 }
 BENCHMARK(BM_ReadConfigAfterTheFileChanged)->Unit(benchmark::kMicrosecond);
 
-// A copy that shares nothing with the original.
-Value deepCopy(const Value& value)
-{
-    if (auto* array = value.array()) {
-        Array copy;
-        for (auto& element : *array)
-            copy.push_back(deepCopy(element));
-        return Value(std::move(copy));
-    }
-    if (auto* dictionary = value.dictionary()) {
-        Dictionary copy;
-        for (auto& [key, element] : *dictionary)
-            copy.emplace(key, deepCopy(element));
-        return Value(std::move(copy));
-    }
-    return value;
-}
-
 // The median microseconds of `samples` runs of the operation.
 template <typename Operation> double medianMicroseconds(Operation operation, int samples = 2000)
 {
@@ -156,7 +139,7 @@ void ReadConfigAgainstSharedRead(benchmark::State& state)
         typed = medianMicroseconds([&] { benchmark::DoNotOptimize(suite->dictionaryForKey("config")); });
         shared = medianMicroseconds([&] { benchmark::DoNotOptimize(suite->sharedObjectForKey("config")); });
         auto stored = suite->sharedObjectForKey("config");
-        deep = medianMicroseconds([&] { benchmark::DoNotOptimize(deepCopy(*stored)); });
+        deep = medianMicroseconds([&] { benchmark::DoNotOptimize(BenchSupport::deepCopy(*stored)); });
     }
     state.counters["dictionaryForKeyUs"] = typed;
     state.counters["sharedReadUs"] = shared;

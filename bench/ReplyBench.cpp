@@ -2,11 +2,17 @@
 // the menu, and describing and framing it as the reply the Finder receives, the way the plug-in's host does
 // (encodeUs). Each size prints the encoding's ratio to the build (toBuild) and its cost per item
 // (encodeNsPerItem), so growth with size shows, and the general way through a value tree (valueTreeUs).
+// ReplyDecode is the Finder's side: parsing the framed reply of the plug-in's default menu for two files (0) and
+// of a 200-entry menu back into a value tree (decodeUs, decodeNsPerObject), beside a deep copy of the same tree
+// (floorUs: the allocations and copies any decoder makes) and its ratio to it (toCopy).
+#include "BenchSupport.h"
 #include "FinderSyncExtensionHost.h"
 #include "MenuDescription.h"
 #include "NSMenu.h"
 #include "NSMenuItem.h"
+#include "RightMenu.h"
 #include "SessionProtocol.h"
+#include "TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,5 +87,58 @@ void MenuReply(benchmark::State& state)
     state.counters["valueTreeUs"] = medianMicroseconds(valueTrees);
 }
 BENCHMARK(MenuReply)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The plug-in's menu for two files with the default settings, built on an in-process session.
+std::shared_ptr<NSMenu> defaultMenu()
+{
+    ScopedPlatformHome home;
+    TemporaryDirectory files;
+    BenchSupport::InProcessPlugin plugin;
+    std::vector<std::shared_ptr<NSURL>> selection;
+    for (auto name : { "notes.txt", "photo.png" })
+        selection.push_back(NSURL::fileURLWithPath(files.writeFile(name, "contents")));
+    return RightMenu::shared()->menuForSelectedFileUrls(selection, true, false, -1, nullptr);
+}
+
+void ReplyDecode(benchmark::State& state)
+{
+    auto target = makeObject<Target>();
+    auto menu = state.range(0) == 0 ? defaultMenu() : buildMenu(state.range(0), target);
+    auto framed = menu ? FinderSyncExtensionHost::framedMenuReply(1, *menu) : std::nullopt;
+    if (!framed) {
+        state.SkipWithError("the menu could not be written");
+        return;
+    }
+    // The object count of the binary property list, from its trailer.
+    std::uint64_t objects = 0;
+    for (std::size_t i = framed->size() - 24; i < framed->size() - 16; ++i)
+        objects = objects << 8 | (*framed)[i];
+    std::vector<double> decodes, copies;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto parsed = SessionProtocol::parse(framed->data(), framed->size());
+        auto decoded = Clock::now();
+        if (parsed.status != SessionProtocol::ParseStatus::Message) {
+            state.SkipWithError("the reply did not parse");
+            return;
+        }
+        Value tree(std::move(parsed.message));
+        auto copyStart = Clock::now();
+        auto copy = BenchSupport::deepCopy(tree);
+        auto copied = Clock::now();
+        benchmark::DoNotOptimize(copy);
+        decodes.push_back(std::chrono::duration<double, std::micro>(decoded - start).count());
+        copies.push_back(std::chrono::duration<double, std::micro>(copied - copyStart).count());
+        state.SetIterationTime(decodes.back() / 1e6);
+    }
+    auto decode = medianMicroseconds(decodes), floor = medianMicroseconds(copies);
+    state.counters["bytes"] = static_cast<double>(framed->size());
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["decodeUs"] = decode;
+    state.counters["floorUs"] = floor;
+    state.counters["toCopy"] = decode / floor;
+    state.counters["decodeNsPerObject"] = decode * 1000 / static_cast<double>(objects);
+}
+BENCHMARK(ReplyDecode)->Arg(0)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -77,7 +77,7 @@ public:
     {
     }
     Value(const char* value)
-        : m_storage(std::string(value))
+        : m_storage(std::in_place_type<std::string>, value)
     {
     }
     Value(std::string value)
@@ -85,7 +85,7 @@ public:
     {
     }
     Value(std::string_view value)
-        : m_storage(std::string(value))
+        : m_storage(std::in_place_type<std::string>, value)
     {
     }
     Value(::Data value)

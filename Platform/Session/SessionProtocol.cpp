@@ -64,7 +64,7 @@ Parsed parse(const std::uint8_t* bytes, std::size_t size)
         return { ParseStatus::Malformed, {}, 0 };
     if (size < kHeaderSize + length)
         return {};
-    auto value = PropertyList::decode(Data(bytes + kHeaderSize, bytes + kHeaderSize + length));
+    auto value = PropertyList::decode(std::string_view(reinterpret_cast<const char*>(bytes + kHeaderSize), length));
     if (!value || !value->isDictionary())
         return { ParseStatus::Malformed, {}, 0 };
     return { ParseStatus::Message, std::move(*value->dictionary()), kHeaderSize + length };
