@@ -1,8 +1,8 @@
 #include "Finder.h"
 
-#include "FIFinderSyncController.h"
 #include "NSPasteboard.h"
 #include "NSServices.h"
+#include "FIFinderSyncController.h"
 
 #include "CGEvent.h"
 #include "Clock.h"
@@ -237,7 +237,7 @@ void Finder::pluginElectionChanged(const Dictionary& payload)
     }
 }
 
-// Runs on the plug-in line's reader thread, or on the thread of a request that reads the line meanwhile.
+// Runs on the plug-in line's reader thread.
 void Finder::pluginEvent(const std::string& event, const Dictionary& payload)
 {
     if (event == "directoryURLs")

@@ -4,12 +4,9 @@
 #include "RunLoopSource.h"
 #include "SessionProtocol.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,16 +18,9 @@ FinderSyncChannel::FinderSyncChannel(int fd)
 
 FinderSyncChannel::~FinderSyncChannel()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_replied.notify_all();
     ::shutdown(m_fd, SHUT_RDWR);
     if (m_reader.joinable())
         m_reader.join();
-    if (m_wakeDescriptor >= 0)
-        ::close(m_wakeDescriptor);
     if (m_source) {
         m_source->invalidate();
         if (auto runLoop = m_runLoop.lock())
@@ -79,7 +69,6 @@ std::optional<std::pair<pid_t, uid_t>> FinderSyncChannel::peerCredentials(int fd
 void FinderSyncChannel::start(Handlers handlers)
 {
     m_handlers = std::move(handlers);
-    m_wakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_reader = std::thread([this] { readLoop(); });
 }
 
@@ -107,29 +96,9 @@ SessionResult FinderSyncChannel::request(const std::string& op, const Dictionary
         m_pending.erase(identifier);
         return SessionResult::failure("channelClosed");
     }
-    auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
-    auto isAnswered = [&] { return m_closed || m_pending[identifier].has_value(); };
     std::unique_lock lock(m_mutex);
-    // With no other requester reading, this one takes the reading over from the reader thread, so that the
-    // reply wakes the thread that waits for it and not a reader that would wake it in turn. A line that
-    // ended is left to the reader thread, which closes it.
-    if (m_reader.joinable() && std::this_thread::get_id() != m_reader.get_id() && !m_requesterReads && !m_ended) {
-        m_requesterReads = true;
-        lock.unlock();
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(m_wakeDescriptor, &one, sizeof one);
-        lock.lock();
-        m_replied.wait_until(lock, deadline, [&] { return m_readerParked || isAnswered(); });
-        if (m_readerParked && !isAnswered()) {
-            lock.unlock();
-            readUntilAnswered(identifier, deadline);
-            lock.lock();
-        }
-        m_requesterReads = false;
-        m_replied.notify_all();
-    }
-    bool answered = m_replied.wait_until(lock, deadline, isAnswered);
+    bool answered = m_replied.wait_for(
+        lock, std::chrono::duration<double>(timeout), [&] { return m_closed || m_pending[identifier].has_value(); });
     auto result = m_pending[identifier];
     m_pending.erase(identifier);
     if (result)
@@ -182,76 +151,32 @@ void FinderSyncChannel::markClosed()
 
 void FinderSyncChannel::readLoop()
 {
-    while (awaitReadingTurn()) {
-        pollfd descriptors[] { { m_fd, POLLIN, 0 }, { m_wakeDescriptor, POLLIN, 0 } };
-        if (::poll(descriptors, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (descriptors[1].revents & POLLIN) {
-            std::uint64_t count;
-            [[maybe_unused]] auto drained = ::read(m_wakeDescriptor, &count, sizeof count);
-        }
-        if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && readOnce() == ReadResult::Ended)
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        auto count = ::recv(m_fd, chunk, sizeof(chunk), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0 || !received(chunk, static_cast<std::size_t>(count)))
             break;
     }
     markClosed();
 }
 
-bool FinderSyncChannel::awaitReadingTurn()
-{
-    std::unique_lock lock(m_mutex);
-    if (m_requesterReads) {
-        m_readerParked = true;
-        m_replied.notify_all();
-        m_replied.wait(lock, [&] { return !m_requesterReads || m_stopping; });
-        m_readerParked = false;
-    }
-    return !m_stopping && !m_ended;
-}
-
-void FinderSyncChannel::readUntilAnswered(std::uint64_t identifier, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_closed || m_pending[identifier].has_value())
-                return;
-        }
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return;
-        pollfd descriptor { m_fd, POLLIN, 0 };
-        auto ready = ::poll(&descriptor, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR)
-            return;
-        if (ready > 0 && readOnce() == ReadResult::Ended)
-            return;
-    }
-}
-
-FinderSyncChannel::ReadResult FinderSyncChannel::readOnce()
-{
-    std::uint8_t chunk[64 * 1024];
-    auto count = ::recv(m_fd, chunk, sizeof(chunk), MSG_DONTWAIT);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-        return ReadResult::Nothing;
-    if (count > 0 && received(chunk, static_cast<std::size_t>(count)))
-        return static_cast<std::size_t>(count) < sizeof(chunk) ? ReadResult::Drained : ReadResult::More;
-    // Ended, broken or garbage: whoever reads next closes the line.
-    std::lock_guard lock(m_mutex);
-    m_ended = true;
-    return ReadResult::Ended;
-}
-
 // Reads what the socket holds now, on the run loop's thread; a line that ended or went wrong is closed.
 void FinderSyncChannel::readAvailable()
 {
-    ReadResult result;
-    while ((result = readOnce()) == ReadResult::More) { }
-    if (result != ReadResult::Ended)
-        return;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        auto count = ::recv(m_fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (count <= 0 || !received(chunk, static_cast<std::size_t>(count)))
+            break;
+        if (static_cast<std::size_t>(count) < sizeof(chunk))
+            return;
+    }
     m_source->invalidate();
     if (auto runLoop = m_runLoop.lock())
         runLoop->removeSource(m_source);

@@ -2,7 +2,6 @@
 
 #include "SessionResult.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,9 +19,7 @@ class RunLoopSource;
 
 // The line between the Finder stand-in and one plug-in process: the session's framed property-list
 // messages over a connected Unix socket. Requests block the caller until their reply, the channel closing
-// or a timeout; requests and events from the peer go to the handlers on the channel's reader thread, or on
-// the thread of a request that reads the line itself while it waits (one at a time; the reader thread
-// waits meanwhile), in the order they came.
+// or a timeout; requests and events from the peer go to the handlers on the channel's reader thread.
 // Owned by one side's host; any thread, but a handler must not destroy its channel.
 // A channel started on a run loop reads on that loop's thread instead: its handlers run there, woken by the
 // peer's message itself, and that thread must not make requests on it (nothing would read their replies).
@@ -56,15 +53,7 @@ public:
     bool isOpen() const;
 
 private:
-    enum class ReadResult { Nothing, Drained, More, Ended };
-
     void readLoop();
-    // The reader thread's turn to read: waits while a requester reads; false once the line is done.
-    bool awaitReadingTurn();
-    // A requester's reading, until its reply came, the line ended or the deadline passed.
-    void readUntilAnswered(std::uint64_t identifier, std::chrono::steady_clock::time_point deadline);
-    // One read of what the socket holds, handled; More when a read's buffer filled up.
-    ReadResult readOnce();
     void readAvailable();
     // Takes received bytes and handles every whole message in them; false once the stream is malformed.
     bool received(const std::uint8_t* bytes, std::size_t count);
@@ -80,13 +69,6 @@ private:
     std::map<std::uint64_t, std::optional<SessionResult>> m_pending;
     std::uint64_t m_nextIdentifier { 1 };
     bool m_closed { false };
-    // Who reads: the reader thread, or a requester waiting for its reply (the reader is parked meanwhile).
-    // What was received but not handled yet belongs to whoever reads.
-    bool m_requesterReads { false };
-    bool m_readerParked { false };
-    bool m_ended { false };
-    bool m_stopping { false };
-    int m_wakeDescriptor { -1 };
     std::vector<std::uint8_t> m_received;
     std::thread m_reader;
     std::shared_ptr<RunLoopSource> m_source;
