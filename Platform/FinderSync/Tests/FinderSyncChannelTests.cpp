@@ -1,5 +1,7 @@
 // A channel read on a run loop: requests reach its handlers on the loop's thread and are answered there; a
-// peer that goes or writes garbage closes it once.
+// peer that goes or writes garbage closes it once. A channel with a reader thread: a request's reply comes
+// after what the peer sent before it, several requests at once each get theirs, and a line that ends or
+// stays silent fails the request and is closed once.
 #include "Clock.h"
 #include "FinderSyncChannel.h"
 #include "NSRunLoop.h"
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <mutex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -96,6 +100,120 @@ TEST_F(FinderSyncChannelOnRunLoop, AMalformedStreamClosesTheLine)
     ASSERT_TRUE(runUntil([&] { return closed == 1; }));
     EXPECT_FALSE(served->isOpen());
     EXPECT_FALSE(runLoop->runMode(NSDefaultRunLoopMode, soon()));
+}
+
+// The plug-in's end, played by hand: "echo" sends an event, then the reply; "silent" answers nothing;
+// "close" ends the line.
+class ScriptedPeer {
+public:
+    explicit ScriptedPeer(int fd)
+        : m_fd(fd)
+        , m_thread([this] { serve(); })
+    {
+    }
+    ~ScriptedPeer()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_fd);
+    }
+
+private:
+    void serve()
+    {
+        std::vector<std::uint8_t> buffer;
+        std::uint8_t chunk[4096];
+        for (ssize_t count; (count = ::recv(m_fd, chunk, sizeof chunk, 0)) > 0;) {
+            buffer.insert(buffer.end(), chunk, chunk + count);
+            for (;;) {
+                auto parsed = SessionProtocol::parse(buffer.data(), buffer.size());
+                if (parsed.status != SessionProtocol::ParseStatus::Message)
+                    break;
+                buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+                auto id = parsed.message.at("id").toUInt64().value_or(0);
+                auto op = parsed.message.at("op").toString().value_or("");
+                if (op == "close") {
+                    ::shutdown(m_fd, SHUT_RDWR);
+                    return;
+                }
+                if (op != "echo")
+                    continue;
+                auto& arguments = *parsed.message.at("arguments").dictionary();
+                SessionProtocol::writeFrame(m_fd, SessionProtocol::event("before", arguments));
+                SessionProtocol::writeFrame(m_fd, SessionProtocol::reply(id, arguments.at("n"), ""));
+            }
+        }
+    }
+
+    int m_fd;
+    std::thread m_thread;
+};
+
+class FinderSyncChannelWithReader : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        channel = std::make_unique<FinderSyncChannel>(fds[0]);
+        peer = std::make_unique<ScriptedPeer>(fds[1]);
+        channel->start({ .request = nullptr,
+            .event =
+                [this](const std::string& name, const Dictionary& payload) {
+                    std::lock_guard lock(mutex);
+                    events.push_back(name + " " + std::to_string(payload.at("n").toInt64().value_or(-1)));
+                },
+            .closed = [this] { ++closed; } });
+    }
+
+    bool sawEvent(const std::string& text)
+    {
+        std::lock_guard lock(mutex);
+        return std::find(events.begin(), events.end(), text) != events.end();
+    }
+
+    std::unique_ptr<FinderSyncChannel> channel;
+    std::unique_ptr<ScriptedPeer> peer;
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::atomic<int> closed { 0 };
+};
+
+TEST_F(FinderSyncChannelWithReader, EachRequestGetsItsReplyAfterWhatCameBeforeIt)
+{
+    for (std::int64_t n = 1; n <= 20; ++n) {
+        auto result = channel->request("echo", { { "n", Value(n) } });
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(result.value.toInt64(), n);
+        EXPECT_TRUE(sawEvent("before " + std::to_string(n)));
+    }
+    // Several at once, each answered.
+    std::vector<std::future<SessionResult>> answers;
+    for (std::int64_t n = 100; n < 108; ++n)
+        answers.push_back(std::async(std::launch::async, [&, n] {
+            return channel->request("echo", { { "n", Value(n) } });
+        }));
+    for (std::int64_t n = 100; n < 108; ++n)
+        EXPECT_EQ(answers[static_cast<std::size_t>(n - 100)].get().value.toInt64(), n);
+}
+
+TEST_F(FinderSyncChannelWithReader, ASilentPeerTimesOutAndTheLineStillWorks)
+{
+    auto result = channel->request("silent", {}, 0.2);
+    EXPECT_EQ(result.error, "timedOut");
+    auto next = channel->request("echo", { { "n", Value(std::int64_t(7)) } });
+    EXPECT_EQ(next.value.toInt64(), 7);
+    EXPECT_TRUE(channel->isOpen());
+}
+
+TEST_F(FinderSyncChannelWithReader, ALineThatEndsDuringARequestFailsItAndClosesOnce)
+{
+    auto result = channel->request("close", {}, 10);
+    EXPECT_EQ(result.error, "channelClosed");
+    EXPECT_FALSE(channel->isOpen());
+    EXPECT_EQ(channel->request("echo", { { "n", Value(std::int64_t(1)) } }).error, "channelClosed");
+    channel.reset();
+    EXPECT_EQ(closed, 1);
 }
 
 } // namespace
