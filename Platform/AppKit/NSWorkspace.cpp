@@ -65,7 +65,7 @@ std::shared_ptr<NSImage> applicationIcon(const std::string& path)
     auto bundle = NSBundle::bundleWithPath(path);
     auto value = bundle ? bundle->objectForInfoDictionaryKey("CFBundleIconFile") : std::nullopt;
     auto* name = value ? value->string() : nullptr;
-    if (!name || name->empty() || name->find('/') != std::string::npos || *name == "." || *name == "..")
+    if (!name)
         return nullptr;
     auto extension = NSString::pathExtension(*name);
     auto file = bundle->pathForResource(

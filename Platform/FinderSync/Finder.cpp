@@ -1,8 +1,9 @@
 #include "Finder.h"
 
+#include "FIFinderSyncController.h"
 #include "NSPasteboard.h"
 #include "NSServices.h"
-#include "FIFinderSyncController.h"
+#include "NSString.h"
 
 #include "CGEvent.h"
 #include "Clock.h"
@@ -108,7 +109,7 @@ std::optional<std::string> Finder::pluginOfApplication(const std::string& bundle
                 executable = *name->string();
         }
         // A file name inside Contents/MacOS, never a path elsewhere.
-        if (executable.empty() || executable.find('/') != std::string::npos || executable == "." || executable == "..")
+        if (!NSString::isPlainFileName(executable))
             continue;
         auto path = extension / "Contents/MacOS" / executable;
         if (fs::is_regular_file(path, error))

@@ -1,5 +1,6 @@
 #include "NSBundle.h"
 
+#include "NSString.h"
 #include "NSUserDefaults.h"
 #include "PropertyList.h"
 
@@ -368,7 +369,9 @@ std::optional<Value> NSBundle::objectForInfoDictionaryKey(const std::string& key
 std::optional<std::string> NSBundle::pathForResource(
     const std::string& name, const std::string& type, const std::string& subdirectory) const
 {
-    if (name.empty())
+    // A resource is a file of the resources folder (or of the subdirectory named in code): a name or type
+    // that would lead elsewhere names none.
+    if (!NSString::isPlainFileName(name) || (!type.empty() && !NSString::isPlainFileName(type)))
         return std::nullopt;
     std::string file = type.empty() ? name : name + "." + (type.front() == '.' ? type.substr(1) : type);
     std::string sub = subdirectory.empty() ? std::string() : subdirectory + "/";

@@ -137,6 +137,12 @@ std::optional<std::string> homeOfUser(const std::string& user)
 
 } // namespace
 
+bool NSString::isPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".."
+        && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 std::string NSString::lastPathComponent(std::string_view path)
 {
     auto fixed = fixingSlashes(path);

@@ -33,6 +33,8 @@ struct NSString {
     static std::string pathExtension(std::string_view path);
     static std::string deletingLastPathComponent(std::string_view path);
     static std::string deletingPathExtension(std::string_view path);
+    // A name that stays one item of its folder: not empty, not "." or "..", and without "/" or NUL.
+    static bool isPlainFileName(std::string_view name);
     // A leading "/" and a trailing "/" are components of their own.
     static std::vector<std::string> pathComponents(std::string_view path);
     static std::string appendingPathComponent(std::string_view path, std::string_view component);

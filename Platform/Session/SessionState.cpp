@@ -1,6 +1,7 @@
 #include "SessionState.h"
 
 #include "NSProcessInfo.h"
+#include "NSString.h"
 #include "PlatformPaths.h"
 #include "PropertyList.h"
 #include "SystemLog.h"
@@ -283,7 +284,7 @@ std::optional<SessionState::Application> SessionState::readApplication(const std
     application.version = text(dictionary, "CFBundleShortVersionString").value_or("");
     auto executable = text(dictionary, "CFBundleExecutable").value_or("");
     // The executable is a file name inside Contents/MacOS, never a path elsewhere.
-    if (!executable.empty() && executable.find('/') == std::string::npos && executable != ".." && executable != ".")
+    if (NSString::isPlainFileName(executable))
         application.executablePath = (bundle / "Contents/MacOS" / executable).string();
     if (auto* types = dictionary.count("CFBundleURLTypes") ? dictionary.at("CFBundleURLTypes").array() : nullptr) {
         for (auto& type : *types) {

@@ -239,11 +239,7 @@ void removeNewFileTemplate(const NewFileModel& model)
     QZLOG("✅ 删除新建文件模版 " + file + " 成功");
 }
 
-bool isValidTemplateName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\0') == std::string::npos;
-}
+bool isValidTemplateName(const std::string& name) { return NSString::isPlainFileName(name); }
 
 bool renameNewFileTemplate(const NewFileModel& model, const std::string& name)
 {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class NSBundleTest : public testing::Test {
@@ -205,6 +208,15 @@ TEST_F(NSBundleTest, FindsResources)
     EXPECT_EQ(bundle->pathForResource("OpenInApp", ""), resources + "/OpenInApp");
     EXPECT_EQ(bundle->pathForResource("Funk", "wav"), std::nullopt);
     EXPECT_EQ(bundle->pathForResource("", "aiff"), std::nullopt);
+    // Names and types that would lead out of the resources folder, or hide a NUL, name nothing.
+    bundleTree.writeResource("Inside/Funk.aiff", "i");
+    std::filesystem::create_directories(m_folder / "Res.app/Contents");
+    std::ofstream(m_folder / "Res.app/Contents/Outside.aiff") << "o";
+    for (auto [name, type] : std::vector<std::pair<std::string, std::string>> { { "../Outside", "aiff" },
+             { "Inside/Funk", "aiff" }, { "..", "" }, { ".", "" }, { std::string("Funk\0x", 6), "aiff" },
+             { "Funk", "aiff/../../Outside.aiff" }, { "Funk", std::string("aiff\0", 5) } })
+        EXPECT_EQ(bundle->pathForResource(name, type), std::nullopt) << name << " " << type;
+    EXPECT_EQ(bundle->pathForResource("Funk", "aiff", "Inside"), resources + "/Inside/Funk.aiff");
 }
 
 TEST_F(NSBundleTest, MainBundle)

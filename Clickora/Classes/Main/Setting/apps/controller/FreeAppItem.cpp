@@ -20,14 +20,6 @@ constexpr CGFloat kNameGap = 15;
 constexpr CGFloat kDescGap = 10;
 constexpr CGFloat kRightMargin = 30;
 
-// The bundle's image of that resource name; none for a name that is not a plain resource name.
-std::shared_ptr<NSImage> logo(const std::string& name)
-{
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-        return nullptr;
-    return NSImage::imageNamed(name);
-}
-
 } // namespace
 
 const std::shared_ptr<NSFont>& FreeAppNameFont()
@@ -51,7 +43,7 @@ const std::string& FreeAppItem::identifier()
 void FreeAppItem::setModel(FreeAppModelRef model)
 {
     m_model = std::move(model);
-    iconView()->setImage(m_model ? logo(m_model->icon) : nullptr);
+    iconView()->setImage(m_model ? NSImage::imageNamed(m_model->icon) : nullptr);
     nameLabel()->setStringValue(m_model ? m_model->name : "");
     descLabel()->setStringValue(m_model ? m_model->desc : "");
     view()->setNeedsLayout(true);

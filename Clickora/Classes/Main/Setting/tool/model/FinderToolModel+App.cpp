@@ -502,11 +502,7 @@ void hideFilesOrExtensions(bool granted, FinderToolType type, const std::vector<
 // MARK: Garbled file-name repair
 
 // A name that stays one item of its folder.
-bool isSafeFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\0') == std::string::npos;
-}
+bool isSafeFileName(const std::string& name) { return NSString::isPlainFileName(name); }
 
 bool holdsChineseCharacter(const std::string& text)
 {
