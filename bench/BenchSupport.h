@@ -2,8 +2,20 @@
 
 #include "Value.h"
 
+#include <algorithm>
+#include <vector>
+
 // What several benchmarks measure against.
 namespace BenchSupport {
+
+// The middle sample (the upper one of an even count); 0 for none.
+inline double median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
 
 // A copy that shares nothing with the original: every array, dictionary, string and key made anew.
 inline Value deepCopy(const Value& value)

@@ -120,8 +120,7 @@ template <typename Operation> double medianMicroseconds(Operation operation, int
         operation();
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    return BenchSupport::median(std::move(times));
 }
 
 void ReadConfigAgainstSharedRead(benchmark::State& state)

@@ -4,15 +4,11 @@
 #include "AppDelegate.h"
 #include "AppInfo.h"
 #include "AppManager.h"
+#include "BenchSupport.h"
 #include "FinderToolModel.h"
-#include "InProcessConnection.h"
-#include "InProcessSession.h"
 #include "NSApplication.h"
-#include "NSBundle.h"
-#include "NSUserDefaults.h"
 #include "QZUserDefaults.h"
 #include "SelectionHandOff.h"
-#include "Session.h"
 #include "TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -23,10 +19,6 @@ namespace {
 struct Environment {
     Environment()
     {
-        NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
-        NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
-        QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
-        Session::setCurrent(session->connect());
         // Launched without URLs and without the guide: the start finishes at once.
         QZUserDefaults::shared().setObjectForKey(
             Value(Dictionary { { "hasShown", Value(true) }, { "version", Value(kAPP_Version()) } }), "GuidePages");
@@ -40,7 +32,7 @@ struct Environment {
 
     ScopedPlatformHome home;
     TemporaryDirectory files;
-    std::shared_ptr<InProcessSession> session = InProcessSession::create();
+    BenchSupport::InProcessPlugin plugin;
     std::shared_ptr<AppDelegate> delegate = makeObject<AppDelegate>();
     Array selection;
     std::size_t executed { 0 };

@@ -1,15 +1,12 @@
 // Dissolving a folder of 10,000 small files into its parent with the toolbox tool, on real files: the
 // listing, one move per entry under a free name, and the removal of the emptied folder. In-process session,
 // a stored folder grant.
+#include "BenchSupport.h"
 #include "FinderToolModel.h"
-#include "InProcessConnection.h"
-#include "InProcessSession.h"
-#include "NSBundle.h"
 #include "NSURL.h"
 #include "NSUserDefaults.h"
 #include "QZUserDefaults.h"
 #include "SecurityScopedBookmark.h"
-#include "Session.h"
 #include "TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -24,10 +21,6 @@ namespace fs = std::filesystem;
 struct Environment {
     Environment()
     {
-        NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
-        NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
-        QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
-        Session::setCurrent(session->connect());
         auto url = NSURL::fileURLWithPath(files.path(), true);
         auto bookmark = SecurityScopedBookmark::bookmarkData(*url, NSURLBookmarkCreationWithSecurityScope);
         auto defaults = NSUserDefaults::standardUserDefaults();
@@ -38,7 +31,7 @@ struct Environment {
 
     ScopedPlatformHome home;
     TemporaryDirectory files;
-    std::shared_ptr<InProcessSession> session = InProcessSession::create();
+    BenchSupport::InProcessPlugin plugin;
 };
 
 Environment& environment()

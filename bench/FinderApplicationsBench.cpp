@@ -4,17 +4,12 @@
 // process back to back (toInProcessBuild) and the request with no other bundle installed (toNoBundles).
 // toBuildAfterPause sets it beside the in-process build made once after a pause as long as a request's
 // round trip, as the plug-in makes it: a core that idled between requests builds slower than a hot loop.
+#include "BenchSupport.h"
 #include "FinderDriver.h"
-#include "InProcessConnection.h"
-#include "InProcessSession.h"
-#include "NSBundle.h"
 #include "NSUserDefaults.h"
-#include "QZUserDefaults.h"
 #include "RecorderBundle.h"
 #include "RightMenu.h"
-#include "Session.h"
 #include "SessionDaemon.h"
-#include "SocketSessionConnection.h"
 #include "TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -28,15 +23,10 @@
 
 namespace {
 
+using BenchSupport::median;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSamples = 200;
-
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[samples.size() / 2];
-}
 
 // The median of the no-bundle case, kept for the later cases of the run.
 double& noBundlesMedian()
@@ -53,11 +43,7 @@ struct InProcessBuild {
 // The plug-in's menu for the two files built here, on an in-process session of the same home, in ms.
 InProcessBuild inProcessBuild(const std::vector<std::string>& paths)
 {
-    NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
-    NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
-    QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
-    auto session = InProcessSession::create();
-    Session::setCurrent(session->connect());
+    BenchSupport::InProcessPlugin plugin;
     std::vector<std::shared_ptr<NSURL>> selection;
     for (auto& path : paths)
         selection.push_back(NSURL::fileURLWithPath(path));
@@ -75,9 +61,6 @@ InProcessBuild inProcessBuild(const std::vector<std::string>& paths)
     InProcessBuild result;
     result.backToBack = build(std::chrono::microseconds(0));
     result.afterPause = build(std::chrono::microseconds(500));
-    Session::setCurrent(nullptr);
-    NSBundle::setMainBundlePathForTesting(std::nullopt);
-    NSUserDefaults::resetStandardUserDefaults();
     return result;
 }
 

@@ -2,16 +2,12 @@
 // finished NSMenu, on an in-process session: the default settings, and every list grown to 200 entries.
 // MenuAgainstChangedSettings sets the menu of unchanged settings (the plug-in keeps the records it built) beside
 // the menu right after the settings changed (the records are built again), both with 200 entries per list.
+#include "BenchSupport.h"
 #include "Config.h"
 #include "FinderToolModel.h"
 #include "ImageFormatToolModel.h"
-#include "InProcessConnection.h"
-#include "InProcessSession.h"
-#include "NSBundle.h"
-#include "NSUserDefaults.h"
 #include "QZUserDefaults.h"
 #include "RightMenu.h"
-#include "Session.h"
 #include "TemporaryDirectory.h"
 
 #include <algorithm>
@@ -24,17 +20,13 @@ namespace {
 struct Environment {
     Environment()
     {
-        NSBundle::setMainBundlePathForTesting(CLICKORA_STAGED_APP);
-        NSUserDefaults::registerApplicationGroupForTesting(CLICKORA_APP_GROUP);
-        QZUserDefaults::shared().setGroupName(CLICKORA_APP_GROUP);
-        Session::setCurrent(session->connect());
         for (auto name : { "notes.txt", "photo.png", "scan.jpg" })
             selection.push_back(NSURL::fileURLWithPath(files.writeFile(name, "contents")));
     }
 
     ScopedPlatformHome home;
     TemporaryDirectory files;
-    std::shared_ptr<InProcessSession> session = InProcessSession::create();
+    BenchSupport::InProcessPlugin plugin;
     std::vector<std::shared_ptr<NSURL>> selection;
 };
 
@@ -97,10 +89,7 @@ void MenuAgainstChangedSettings(benchmark::State& state)
         benchmark::DoNotOptimize(menu);
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     };
-    auto median = [](std::vector<double> samples) {
-        std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-        return samples[samples.size() / 2];
-    };
+    using BenchSupport::median;
     std::vector<double> unchanged;
     std::vector<double> changed;
     bool flag = false;

@@ -43,12 +43,6 @@ std::shared_ptr<NSMenu> buildMenu(std::int64_t entries, const std::shared_ptr<Ta
     return menu;
 }
 
-double medianMicroseconds(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 void MenuReply(benchmark::State& state)
 {
     auto target = makeObject<Target>();
@@ -79,12 +73,12 @@ void MenuReply(benchmark::State& state)
         benchmark::DoNotOptimize(general);
         valueTrees.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    auto build = medianMicroseconds(builds), encode = medianMicroseconds(encodes);
+    auto build = BenchSupport::median(builds), encode = BenchSupport::median(encodes);
     state.counters["buildUs"] = build;
     state.counters["encodeUs"] = encode;
     state.counters["toBuild"] = encode / build;
     state.counters["encodeNsPerItem"] = encode * 1000 / static_cast<double>(entries + entries / 10 * 10);
-    state.counters["valueTreeUs"] = medianMicroseconds(valueTrees);
+    state.counters["valueTreeUs"] = BenchSupport::median(valueTrees);
 }
 BENCHMARK(MenuReply)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -131,7 +125,7 @@ void ReplyDecode(benchmark::State& state)
         copies.push_back(std::chrono::duration<double, std::micro>(copied - copyStart).count());
         state.SetIterationTime(decodes.back() / 1e6);
     }
-    auto decode = medianMicroseconds(decodes), floor = medianMicroseconds(copies);
+    auto decode = BenchSupport::median(decodes), floor = BenchSupport::median(copies);
     state.counters["bytes"] = static_cast<double>(framed->size());
     state.counters["objects"] = static_cast<double>(objects);
     state.counters["decodeUs"] = decode;

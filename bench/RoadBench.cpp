@@ -8,6 +8,7 @@
 // before every click, so the session launches it with the hand-off URL. ColdStartAgainstLinkedSet counts the
 // shared objects that the application, the plug-in, the Finder stand-in and the session daemon map, and sets
 // the cold-start click beside a program that does nothing but load the application's set.
+#include "BenchSupport.h"
 #include "DefaultsDomainStore.h"
 #include "FinderDriver.h"
 #include "GroupContainer.h"
@@ -36,18 +37,13 @@
 
 namespace {
 
+using BenchSupport::median;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBundleIdentifier = CLICKORA_BUNDLE_IDENTIFIER;
 constexpr int kClickHops = 5;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[samples.size() / 2];
-}
 
 // Median seconds of `count` runs of the step.
 template <typename Step> double medianOf(int count, Step step)
