@@ -206,10 +206,12 @@ void FinderSyncChannel::dispatch(const Dictionary& message)
         auto found = message.find(key);
         return found == message.end() ? std::optional<std::string>() : found->second.toString();
     };
-    auto dictionary = [&](const char* key) {
+    // Handed to the handlers in place: they take it for the length of the call.
+    auto dictionary = [&](const char* key) -> const Dictionary& {
+        static const Dictionary none;
         auto found = message.find(key);
         auto* value = found == message.end() ? nullptr : found->second.dictionary();
-        return value ? *value : Dictionary {};
+        return value ? *value : none;
     };
     auto found = message.find("id");
     std::uint64_t identifier = found == message.end() ? 0 : found->second.toUInt64().value_or(0);
