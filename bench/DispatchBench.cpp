@@ -70,6 +70,11 @@ void BM_HandOffToExecutor(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_HandOffToExecutor)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// A fixed count: every iteration leaves a stored selection that is removed only a second after it was taken.
+BENCHMARK(BM_HandOffToExecutor)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

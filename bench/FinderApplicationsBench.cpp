@@ -4,12 +4,17 @@
 // process back to back (toInProcessBuild) and the request with no other bundle installed (toNoBundles).
 // toBuildAfterPause sets it beside the in-process build made once after a pause as long as a request's
 // round trip, as the plug-in makes it: a core that idled between requests builds slower than a hot loop.
+// roundTripMs is what the line alone costs on this machine: a request and a reply of the same sizes between
+// this process and a child on another core that answers at once, after the same pause (the Finder and its
+// plug-in run on different cores, as the scheduler spreads them over idle ones); toBuildAndRoundTrip sets
+// the request beside the back-to-back build plus that round trip.
 #include "BenchSupport.h"
 #include "FinderDriver.h"
 #include "NSUserDefaults.h"
 #include "RecorderBundle.h"
 #include "RightMenu.h"
 #include "SessionDaemon.h"
+#include "SessionProtocol.h"
 #include "TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +73,103 @@ InProcessBuild inProcessBuild(const std::vector<std::string>& paths)
     return result;
 }
 
+// Keeps the calling thread on one core, and another core for a child, for as long as it lives; both the same
+// when only one is allowed.
+class TwoCores {
+public:
+    TwoCores()
+    {
+        ::sched_getaffinity(0, sizeof(m_allowed), &m_allowed);
+        m_own = ::sched_getcpu();
+        m_other = m_own;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (cpu != m_own && CPU_ISSET(cpu, &m_allowed)) {
+                m_other = cpu;
+                break;
+            }
+        }
+        pin(m_own);
+    }
+    ~TwoCores() { ::sched_setaffinity(0, sizeof(m_allowed), &m_allowed); }
+    TwoCores(const TwoCores&) = delete;
+    TwoCores& operator=(const TwoCores&) = delete;
+
+    void pinChild() const { pin(m_other); }
+
+private:
+    static void pin(int cpu)
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ::sched_setaffinity(0, sizeof(one), &one);
+    }
+
+    cpu_set_t m_allowed {};
+    int m_own { 0 };
+    int m_other { 0 };
+};
+
+// Sends `requestBytes` to a child process on another core over a Unix socket pair and waits for its
+// `replyBytes`, after a pause each time; the median in ms, 0 when the child cannot be made.
+double bareRoundTrip(std::size_t requestBytes, std::size_t replyBytes, std::chrono::microseconds pause)
+{
+    TwoCores cores;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return 0;
+    // Made before the fork: the child only reads, writes and exits.
+    std::vector<char> request(requestBytes, 'q'), reply(replyBytes, 'r'), buffer(64 * 1024);
+    auto receive = [&](int fd, std::size_t count) {
+        for (std::size_t got = 0; got < count;) {
+            auto read = ::recv(fd, buffer.data(), std::min(buffer.size(), count - got), 0);
+            if (read <= 0)
+                return false;
+            got += static_cast<std::size_t>(read);
+        }
+        return true;
+    };
+    auto sendAll = [](int fd, const std::vector<char>& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            auto written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (written <= 0)
+                return false;
+            sent += static_cast<std::size_t>(written);
+        }
+        return true;
+    };
+    auto child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return 0;
+    }
+    if (child == 0) {
+        cores.pinChild();
+        ::close(ends[0]);
+        while (receive(ends[1], requestBytes) && sendAll(ends[1], reply)) { }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        std::this_thread::sleep_for(pause);
+        auto start = Clock::now();
+        if (!sendAll(ends[0], request) || !receive(ends[0], replyBytes))
+            break;
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return samples.size() == kSamples ? median(samples) : 0;
+}
+
+std::size_t framedSize(const Dictionary& message)
+{
+    auto bytes = SessionProtocol::frame(message);
+    return bytes ? bytes->size() : 0;
+}
+
 void FinderMenuWithBundles(benchmark::State& state)
 {
     ScopedPlatformHome home;
@@ -92,6 +198,7 @@ void FinderMenuWithBundles(benchmark::State& state)
         return;
     }
     std::vector<double> samples;
+    Value lastMenu;
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             auto result = finder.menu("items");
@@ -101,16 +208,27 @@ void FinderMenuWithBundles(benchmark::State& state)
                 return;
             }
             samples.push_back(elapsed->toDouble().value_or(0));
+            if (auto* menu = result.value.find("menu"))
+                lastMenu = *menu;
         }
         state.SetIterationTime(median(samples) / 1000.0);
     }
     auto project = median(samples);
+    // The line's own messages: the request as the Finder frames it, the reply around the menu it returned.
+    auto requestBytes = framedSize(SessionProtocol::request(1, "menu",
+        { { "target", Value(documents) },
+            { "selection", Value(Array { Value(documents + "/one.txt"), Value(documents + "/two.txt") }) },
+            { "kind", Value(std::int64_t(1)) } }));
+    auto replyBytes = framedSize(SessionProtocol::reply(1, Value(Dictionary { { "menu", lastMenu } }), ""));
+    auto roundTrip = bareRoundTrip(requestBytes, replyBytes, std::chrono::microseconds(500));
     if (state.range(0) == 0)
         noBundlesMedian() = project;
     state.counters["medianMs"] = project;
     state.counters["inProcessBuildMs"] = floor.backToBack;
     state.counters["toInProcessBuild"] = floor.backToBack > 0 ? project / floor.backToBack : 0;
     state.counters["toBuildAfterPause"] = floor.afterPause > 0 ? project / floor.afterPause : 0;
+    state.counters["roundTripMs"] = roundTrip;
+    state.counters["toBuildAndRoundTrip"] = roundTrip > 0 ? project / (floor.backToBack + roundTrip) : 0;
     if (noBundlesMedian() > 0)
         state.counters["toNoBundles"] = project / noBundlesMedian();
 }
