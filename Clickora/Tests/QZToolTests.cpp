@@ -98,7 +98,8 @@ TEST(QZTool, FileKinds)
     EXPECT_TRUE(log.contains("打开链接: not a url at all"));
 }
 
-// One menu's answers last as long as its scope (an inner scope changes nothing), never into the next menu.
+// One menu's answers last as long as its scope (an inner scope changes nothing), never into the next menu; free
+// names are among them.
 TEST(QZTool, FileFactsLastForOneScope)
 {
     TemporaryDirectory folder;
@@ -110,6 +111,10 @@ TEST(QZTool, FileFactsLastForOneScope)
         EXPECT_EQ(FileFacts::current(), &menu);
         EXPECT_TRUE(isDirectory(*changing));
         EXPECT_FALSE(fileConforms(*changing, kUTTypeImage));
+        EXPECT_EQ(availableFilePath(folder / "Archive.zip"), folder / "Archive.zip");
+        folder.writeFile("Archive.zip", "");
+        EXPECT_EQ(availableFilePath(folder / "Archive.zip"), folder / "Archive.zip") << "one look per menu";
+        EXPECT_EQ(availableFilePath(changing->path()), folder / "changing.png 2") << "a folder keeps its dot";
         manager->removeItemAtPath(changing->path());
         {
             FileFacts inner;
@@ -123,6 +128,8 @@ TEST(QZTool, FileFactsLastForOneScope)
     EXPECT_EQ(FileFacts::current(), nullptr);
     EXPECT_FALSE(isDirectory(*changing));
     EXPECT_TRUE(fileConforms(*changing, kUTTypeImage));
+    EXPECT_EQ(availableFilePath(folder / "Archive.zip"), folder / "Archive 2.zip");
+    EXPECT_EQ(availableFilePath(changing->path()), changing->path());
 }
 
 TEST(QZTool, SoundsPlayFromTheStartThroughOnePlayerEach)

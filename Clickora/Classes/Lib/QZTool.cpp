@@ -19,15 +19,20 @@ std::string lowercased(std::string text)
     return text;
 }
 
-bool isDirectoryPath(const std::string& path)
+// What is at the path, following symbolic links: one look at the file system per path and menu.
+FileFacts::Kind kindOfPath(const std::string& path)
 {
     auto ask = [&] {
         bool directory = false;
-        return NSFileManager::defaultManager()->fileExistsAtPath(path, &directory) && directory;
+        if (!NSFileManager::defaultManager()->fileExistsAtPath(path, &directory))
+            return FileFacts::Kind::missing;
+        return directory ? FileFacts::Kind::directory : FileFacts::Kind::file;
     };
     auto* facts = FileFacts::current();
-    return facts ? facts->isDirectory(path, ask) : ask();
+    return facts ? facts->kind(path, ask) : ask();
 }
+
+bool isDirectoryPath(const std::string& path) { return kindOfPath(path) == FileFacts::Kind::directory; }
 
 } // namespace
 
@@ -69,18 +74,19 @@ bool isArchiveFile(const NSURL& url)
 
 std::string availableFilePath(const std::string& path)
 {
+    auto kind = kindOfPath(path);
     std::string base = path;
     std::string extension;
-    if (!isDirectoryPath(path)) {
+    if (kind != FileFacts::Kind::directory) {
         base = NSString::deletingPathExtension(path);
         extension = NSString::pathExtension(path);
     }
-    auto manager = NSFileManager::defaultManager();
     std::string candidate = path;
-    for (std::uint64_t counter = 2; manager->fileExistsAtPath(candidate); ++counter) {
+    for (std::uint64_t counter = 2; kind != FileFacts::Kind::missing; ++counter) {
         candidate = base + " " + std::to_string(counter);
         if (!extension.empty())
             candidate += "." + extension;
+        kind = kindOfPath(candidate);
     }
     return candidate;
 }
