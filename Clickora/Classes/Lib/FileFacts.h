@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <utility>
 
-// Answers about files that one menu asks many times (is anything there and is it a folder, does its name
-// conform to a type, its menu icon and display name), remembered while the menu is built: a menu asks each
-// question of the file system once, however many tools and sections ask it. An instance is a scope on the stack of the thread that builds
-// the menu; while it lives, current() is that scope (an inner scope leaves the outer one in charge). Outside
-// any scope, callers ask the file system directly.
+// Answers about files that one menu asks many times (is anything there and is it a folder, does its name conform to a
+// type, its menu icon and display name), remembered while the menu is built: a menu asks each question of the file
+// system once, however many tools and sections ask it. An instance is a scope on the stack of the thread that builds
+// the menu; while it lives, current() is that scope (an inner scope leaves the outer one in charge). Outside any scope,
+// callers ask the file system directly.
 class FileFacts {
 public:
     FileFacts();
