@@ -119,22 +119,14 @@ double bareRoundTrip(std::size_t requestBytes, std::size_t replyBytes, std::chro
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return 0;
     // Made before the fork: the child only reads, writes and exits.
-    std::vector<char> request(requestBytes, 'q'), reply(replyBytes, 'r'), buffer(64 * 1024);
+    Data request(requestBytes, 'q'), reply(replyBytes, 'r');
+    std::vector<char> buffer(64 * 1024);
     auto receive = [&](int fd, std::size_t count) {
         for (std::size_t got = 0; got < count;) {
             auto read = ::recv(fd, buffer.data(), std::min(buffer.size(), count - got), 0);
             if (read <= 0)
                 return false;
             got += static_cast<std::size_t>(read);
-        }
-        return true;
-    };
-    auto sendAll = [](int fd, const std::vector<char>& bytes) {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            auto written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (written <= 0)
-                return false;
-            sent += static_cast<std::size_t>(written);
         }
         return true;
     };
@@ -147,7 +139,7 @@ double bareRoundTrip(std::size_t requestBytes, std::size_t replyBytes, std::chro
     if (child == 0) {
         cores.pinChild();
         ::close(ends[0]);
-        while (receive(ends[1], requestBytes) && sendAll(ends[1], reply)) { }
+        while (receive(ends[1], requestBytes) && SessionProtocol::writeFramed(ends[1], reply)) { }
         ::_exit(0);
     }
     ::close(ends[1]);
@@ -155,7 +147,7 @@ double bareRoundTrip(std::size_t requestBytes, std::size_t replyBytes, std::chro
     for (int i = 0; i < kSamples; ++i) {
         std::this_thread::sleep_for(pause);
         auto start = Clock::now();
-        if (!sendAll(ends[0], request) || !receive(ends[0], replyBytes))
+        if (!SessionProtocol::writeFramed(ends[0], request) || !receive(ends[0], replyBytes))
             break;
         samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
