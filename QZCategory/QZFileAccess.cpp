@@ -316,19 +316,21 @@ void QZFileAccess::requestAccess(const NSURL& url, bool temp, Completion complet
 
     NSApplication::sharedApplication()->activate(true);
     std::weak_ptr<NSObject> weak = weak_from_this();
-    panel->beginWithCompletionHandler([weak, panel](NSModalResponse response) {
+    // Each panel completes its own request: one shown while another was open replaces the pending model, but the
+    // earlier panel still answers for the click that opened it.
+    panel->beginWithCompletionHandler([weak, own = *model](NSModalResponse response) {
         auto self = std::static_pointer_cast<QZFileAccess>(weak.lock());
-        if (!self || !self->m_openPanelModel || self->m_openPanelModel->openPanel != panel)
+        if (!self)
             return;
-        auto model = *self->m_openPanelModel;
         bool granted = false;
         if (response == NSModalResponseOK) {
-            auto chosen = model.openPanel->URL();
-            granted = chosen && self->startAccess(*chosen, model.tempAuth);
+            auto chosen = own.openPanel->URL();
+            granted = chosen && self->startAccess(*chosen, own.tempAuth);
         }
-        self->m_openPanelModel.reset();
-        if (model.completionHandler)
-            model.completionHandler(granted);
+        if (self->m_openPanelModel && self->m_openPanelModel->openPanel == own.openPanel)
+            self->m_openPanelModel.reset();
+        if (own.completionHandler)
+            own.completionHandler(granted);
     });
 }
 

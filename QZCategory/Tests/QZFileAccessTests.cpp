@@ -92,6 +92,29 @@ TEST_F(QZFileAccessGrants, GrantedFolderCoversItsContentsAndSurvivesARestart)
     EXPECT_EQ(m_presenter->panels().size(), 1u);
 }
 
+// Clicks made before the first panel was answered each open a panel, and each panel answers for its own click:
+// none is dropped because a later one became the pending request.
+TEST_F(QZFileAccessGrants, PanelsOpenAtOnceEachCompleteTheirOwnRequest)
+{
+    auto fileAccess = access();
+    std::filesystem::create_directories(path("Pictures"));
+    m_presenter->choosePaths({ path("Documents/Work") });
+    m_presenter->choosePaths({ path("Pictures") });
+    m_presenter->cancelPanel();
+    std::vector<std::pair<std::string, bool>> outcomes;
+    for (auto* folder : { "Documents/Work", "Pictures", "Documents" })
+        fileAccess->requestAccess(
+            path(folder), false, [&, folder](bool granted) { outcomes.emplace_back(folder, granted); });
+    clock().runUntilIdle();
+    ASSERT_EQ(m_presenter->panels().size(), 3u);
+    EXPECT_EQ(outcomes,
+        (std::vector<std::pair<std::string, bool>> {
+            { "Documents/Work", true }, { "Pictures", true }, { "Documents", false } }));
+    EXPECT_TRUE(stored().count(key("Documents/Work")));
+    EXPECT_TRUE(stored().count(key("Pictures")));
+    EXPECT_FALSE(fileAccess->pendingPanel());
+}
+
 TEST_F(QZFileAccessGrants, TemporaryGrantIsNotStored)
 {
     m_presenter->choosePaths({ path("Documents/Work") });
